@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+#   ./test.sh            plain build in build/
+#   ./test.sh --asan     AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   ./test.sh --tsan     ThreadSanitizer build in build-tsan/ (transport, engine and discovery tests)
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+mode=${1:-plain}
+jobs=$(nproc)
+case "$mode" in
+  plain)  scripts/build.sh build
+          cd build && ctest --output-on-failure -j"$jobs" --timeout 600 ;;
+  --asan) scripts/build.sh build-asan -DKV_SANITIZE=address,undefined -DKV_BUILD_BENCH=OFF
+          cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            ctest --output-on-failure -j"$jobs" --timeout 900 ;;
+  --tsan) scripts/build.sh build-tsan -DKV_SANITIZE=thread -DKV_BUILD_BENCH=OFF -DKV_BUILD_UI=OFF
+          cd build-tsan && TSAN_OPTIONS=halt_on_error=1 \
+            ctest --output-on-failure -j"$jobs" --timeout 900 -L 'net|engines|devsim' ;;
+  *) echo "usage: ./test.sh [--asan|--tsan]" >&2; exit 2 ;;
+esac
