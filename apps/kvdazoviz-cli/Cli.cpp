@@ -12,6 +12,17 @@ const std::vector<TCliCommand>& CliCommands() {
       {"resave", "resave IN.pf OUT.pf", CmdResave},
       {"new", "new OUT.pf [--name N] [--segment A.B.C] [--gu N] [--cs N] [--dsim N] [--unicode]", CmdNew},
       {"import-names", "import-names PROJECT.pf NAMES.csv", CmdImportNames},
+      {"table", "table PROJECT.pf KIND [--building BUILDING_ID] [--node IPNODE_ID] [--output FILE]  (KIND: room, gateway, ds-names, ds-names-utf8, im-names, im-gu-map, video, export)", CmdTable},
+      {"export-names", "export-names PROJECT.pf OUT.csv", CmdExportNames},
+      {"download", "download PROJECT.pf --table KIND|all --nodes NODEID,...|all  (KIND: gateway, room, ds-names, im-names, video, im-gu-map)", CmdDownload},
+      {"check", "check PROJECT.pf --table KIND|all --nodes NODEID,...|all", CmdCheck},
+      {"upgrade", "upgrade PROJECT.pf --firmware PKG.zip --nodes NODEID,...|all [--timeout SECONDS]", CmdUpgrade},
+      {"online", "online PROJECT.pf [--nodes NODEID,...|all]", CmdOnline},
+      {"devtype", "devtype --ip IP [--addr N]  (N default 65535: the unit itself)", CmdDevType},
+      {"props", "props read --ip IP --addr N --id ID --len N [--start N] | props write --ip IP --addr N --id ID --hex BYTES [--start N]", CmdProps},
+      {"discover", "discover [--seconds N]", CmdDiscover},
+      {"set-ip", "set-ip --node-id N --ip IP --mask MASK --gateway GW [--seconds N] | set-ip PROJECT.pf [--nodes NODEID,...|all] [--seconds N]", CmdSetIP},
+      {"set-node-id", "set-node-id (--node-id N | --serial SN) --new-id M [--seconds N]  (M: 1 to 500)", CmdSetNodeID},
   };
   return commands;
 }

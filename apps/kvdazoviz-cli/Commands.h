@@ -6,3 +6,17 @@ int CmdInfo(TCliContext& c);
 int CmdResave(TCliContext& c);
 int CmdNew(TCliContext& c);
 int CmdImportNames(TCliContext& c);
+int CmdTable(TCliContext& c);
+int CmdExportNames(TCliContext& c);
+int CmdDownload(TCliContext& c);
+int CmdCheck(TCliContext& c);
+int CmdUpgrade(TCliContext& c);
+// The run shared by download and check (work: 1 download, 2 check), in cmd_download.cpp.
+enum TResWorkType : int;
+int RunResCommand(TCliContext& c, TResWorkType work);
+int CmdOnline(TCliContext& c);
+int CmdDevType(TCliContext& c);
+int CmdProps(TCliContext& c);
+int CmdDiscover(TCliContext& c);
+int CmdSetIP(TCliContext& c);
+int CmdSetNodeID(TCliContext& c);

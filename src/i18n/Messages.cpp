@@ -30,3 +30,15 @@ void ErrorMsg(const std::string& text) {
 void MsgBox(const std::string& text) { MessageBoxes().ShowMessage(text); }
 bool GetYN(const std::string& text) { return MessageBoxes().AskYN(text); }
 TYNCAnswer GetYNC(const std::string& text) { return MessageBoxes().AskYNC(text); }
+
+bool RunUserCommand(const std::function<void()>& command) {
+  try {
+    command();
+    return true;
+  } catch (const EAbort&) {
+    return false;
+  } catch (const std::exception& e) {
+    MessageBoxes().ShowError(e.what());
+    return false;
+  }
+}

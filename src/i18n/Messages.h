@@ -2,6 +2,7 @@
 // The four message boxes every command uses for errors and questions. The core
 // only sees this interface; the desktop program installs a Qt implementation,
 // the CLI and the tests a scripted one.
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -32,3 +33,9 @@ IMessageBoxes& MessageBoxes();
 void MsgBox(const std::string& text);
 bool GetYN(const std::string& text);
 TYNCAnswer GetYNC(const std::string& text);
+
+// Runs one user command the way the event loop's handler does: EAbort (its
+// box was shown already) ends it silently, any other exception shows the
+// standard error box with its message, and the program goes on. True when the
+// command ran to its end.
+bool RunUserCommand(const std::function<void()>& command);

@@ -10,6 +10,12 @@ TEST(CliFrontEnd, UsageErrorsExitTwo) {
       {{"kvdazoviz-cli"}},
       {{"kvdazoviz-cli", "no-such-command"}},
       {{"kvdazoviz-cli", "--bind"}},
+      {{"kvdazoviz-cli", "info"}},
+      {{"kvdazoviz-cli", "resave", "a.pf"}},
+      {{"kvdazoviz-cli", "import-names", "a.pf"}},
+      {{"kvdazoviz-cli", "new"}},
+      {{"kvdazoviz-cli", "new", "a.pf", "--gu", "-1"}},
+      {{"kvdazoviz-cli", "new", "a.pf", "--bogus"}},
   };
   for (const auto& c : cases) {
     std::ostringstream out, err;

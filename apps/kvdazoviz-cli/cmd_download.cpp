@@ -1,0 +1,126 @@
+// kvdazoviz-cli download PROJECT.pf --table KIND|all --nodes LIST
+// kvdazoviz-cli check    PROJECT.pf --table KIND|all --nodes LIST
+// Downloads (or checks) a device table, or the whole chain of tables, on the
+// chosen units in parallel, as the table download windows do. Progress goes to
+// stderr; one line per unit to stdout: NODEID, IP, STATUS, BRIEF (tab-separated).
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <ostream>
+#include <thread>
+
+#include "Commands.h"
+#include "ProjectFile.h"
+#include "engines/DownloadPlan.h"
+#include "engines/EngineRuntime.h"
+#include "engines/EngineText.h"
+#include "engines/ResRun.h"
+#include "model/Project.h"
+#include "net/FileTransceiver.h"
+#include "net/NetRuntime.h"
+
+namespace {
+
+std::atomic<bool> GInterrupted{false};
+
+// Ctrl-C stops the run (cancelling downloads in progress) instead of killing it mid-transfer.
+class TInterruptGuard {
+public:
+  TInterruptGuard() {
+    GInterrupted = false;
+    FOld = std::signal(SIGINT, [](int) { GInterrupted = true; });
+  }
+  ~TInterruptGuard() { std::signal(SIGINT, FOld); }
+
+private:
+  void (*FOld)(int) = SIG_DFL;
+};
+
+const char* KindLabel(TTableKind k) {
+  const TResourceTableEntry* e = FindResourceByKind(k);
+  return e ? e->KindName : "?";
+}
+
+}  // namespace
+
+int RunResCommand(TCliContext& c, TResWorkType work) {
+  TCliArgs args(c.Args, {"--table", "--nodes"});
+  args.RequirePos(1, 1);
+  const std::string kindName = args.ReqOpt("--table");
+  const std::string list = args.ReqOpt("--nodes");
+  std::vector<TTableKind> chain;
+  TTableKind kind;
+  if (kindName == "all")
+    chain = AllResourcesChain();
+  else if (DownloadKindByName(kindName, kind))
+    chain = {kind};
+  else
+    throw TCliUsageError("unknown table kind '" + kindName + "'; kinds: " + DownloadKindNames() + ", all");
+
+  auto project = LoadProjectOrFail(args.Pos(0));
+  std::vector<TIPNode*> nodes;
+  std::string why;
+  if (!SelectNodes(*project, list, nodes, why)) {
+    c.Err << why << "\n";
+    return kExitFailed;
+  }
+
+  TNetRuntime net({c.Globals.Bind, c.Globals.LogFile, c.Globals.DiscoveryTarget});
+  TEngineRuntime engines;
+  TFileTransceiver transceiver;
+  if (!transceiver.Open()) {
+    c.Err << EngineText("DM_ERR_CANT_OPEN_RES_PORT", "Can't open resource transfer port!") << "\n";
+    return kExitFailed;
+  }
+  // Units a loopback rehearsal must not reach are reported, never contacted.
+  std::vector<TIPNode*> reachable, skipped;
+  for (TIPNode* n : nodes) (ReachableFromBind(c.Globals.Bind, n->IP) ? reachable : skipped).push_back(n);
+
+  TDownloadPlanner planner(*project);
+  TResRun run(planner, transceiver, chain);
+  if (!reachable.empty()) {
+    TInterruptGuard interrupt;
+    run.Start(work, reachable);
+    std::vector<std::pair<size_t, int>> shown(reachable.size(), {SIZE_MAX, -1});
+    for (;;) {
+      bool busy = run.Tick();
+      for (size_t i = 0; i < run.Rows().size(); ++i) {
+        const TResRunRow& r = run.Rows()[i];
+        std::pair<size_t, int> now{r.Step, r.Progress[r.Step]};
+        if (now == shown[i]) continue;
+        shown[i] = now;
+        c.Err << r.Node->NodeID << " " << r.Node->IP << " " << KindLabel(chain[r.Step]) << " " << now.second
+              << "%\n";
+      }
+      if (!busy) break;
+      if (GInterrupted) {
+        c.Err << "interrupted: stopping the run\n";
+        run.Stop();
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  bool allGood = skipped.empty();
+  const std::string synced = EngineText("DM_LABEL_Synchronized", "Synchronized");
+  const std::string unsynced = EngineText("DM_LABEL_Unsynchronized", "Unsynchronized");
+  for (TIPNode* n : nodes) {
+    std::string status = unsynced, brief;
+    const TResRunRow* row = nullptr;
+    for (const auto& r : run.Rows())
+      if (r.Node == n) row = &r;
+    if (!row) {
+      brief = "not contacted: " + n->IP + " is outside 127.0.0.0/8 and the bind address is loopback";
+    } else {
+      if (row->Sync == svSynchronized) status = synced;
+      brief = row->Done ? row->Brief : "stopped";
+    }
+    allGood = allGood && row && row->Sync == svSynchronized;
+    c.Out << n->NodeID << "\t" << n->IP << "\t" << status << "\t" << brief << "\n";
+  }
+  c.Out.flush();
+  return allGood ? kExitOk : kExitSomeNodesFailed;
+}
+
+int CmdDownload(TCliContext& c) { return RunResCommand(c, rwtDownload); }

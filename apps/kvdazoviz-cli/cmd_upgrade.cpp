@@ -1,0 +1,113 @@
+// kvdazoviz-cli upgrade PROJECT.pf --firmware PKG.zip --nodes LIST [--timeout SECONDS]
+// Upgrades the firmware of the chosen units in parallel, as the firmware window
+// does. The package is checked before any unit is contacted. A progress line per
+// state change goes to stderr; one line per unit to stdout: NODEID, IP, STATUS
+// (Finished or Failed), BRIEF (tab-separated).
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+#include "Commands.h"
+#include "ProjectFile.h"
+#include "engines/DevTypeReader.h"
+#include "engines/DownloadPlan.h"
+#include "engines/EngineRuntime.h"
+#include "engines/EngineText.h"
+#include "engines/FirmwarePackage.h"
+#include "model/Project.h"
+#include "net/FileTransceiver.h"
+#include "net/NetRuntime.h"
+#include "net/ParamTransceiver.h"
+
+int CmdUpgrade(TCliContext& c) {
+  TCliArgs args(c.Args, {"--firmware", "--nodes", "--timeout"});
+  args.RequirePos(1, 1);
+  const std::string package = args.ReqOpt("--firmware");
+  const std::string list = args.ReqOpt("--nodes");
+  // Bound of the restart-report wait and of the "still installing" answers.
+  const long long timeoutSec = args.IntOpt("--timeout", 600, 1, 24 * 3600);
+
+  TFirmwarePackageInfo info;
+  std::string why;
+  if (!ReadFirmwarePackage(package, info, &why)) {
+    c.Err << EngineText("DM_ERR_BadFirmware", "Bad firmware file!") << "\n" << package << ": " << why << "\n";
+    return kExitFailed;
+  }
+  auto project = LoadProjectOrFail(args.Pos(0));
+  std::vector<TIPNode*> nodes;
+  if (!SelectNodes(*project, list, nodes, why)) {
+    c.Err << why << "\n";
+    return kExitFailed;
+  }
+
+  TNetRuntime net({c.Globals.Bind, c.Globals.LogFile, c.Globals.DiscoveryTarget});
+  TEngineOptions options;
+  options.RebootWaitTimeoutMs = options.InstallWaitTimeoutMs = static_cast<int>(timeoutSec * 1000);
+  TEngineRuntime engines(options);
+  // The firmware window's own pair of transceivers, shared by all its upgrades.
+  TFileTransceiver fileTransceiver;
+  TParamTransceiver paramTransceiver;
+  if (!fileTransceiver.Open() || !paramTransceiver.Open()) {
+    c.Err << EngineText("DM_ERR_CANT_OPEN_RES_PORT", "Can't open resource transfer port!") << "\n";
+    return kExitFailed;
+  }
+  TParamDevTypeReader devTypes(paramTransceiver);
+
+  struct TUnit {
+    TIPNode* Node;
+    TFirmDownloadThread* Thread = nullptr;
+    int LastState = -1, LastPercent = -1;
+  };
+  std::vector<TUnit> units;
+  for (TIPNode* n : nodes) {
+    TUnit u{n};
+    if (ReachableFromBind(c.Globals.Bind, n->IP)) {
+      u.Thread = engines.NewFirmDownload();
+      TFirmDownloader& d = *u.Thread->Downloader();
+      d.SetFirmFile(package);
+      d.IP = n->IP;
+      d.RefID = n->ID;
+      d.PackLen = 1024;
+      d.FileTransceiver = &fileTransceiver;
+      d.ParamTransceiver = &devTypes;
+      d.DevType = info.DevType;
+      d.FirmVersion = info.FirmVersion;
+      u.Thread->Start();
+    }
+    units.push_back(u);
+  }
+
+  for (bool busy = true; busy;) {
+    busy = false;
+    for (TUnit& u : units) {
+      if (!u.Thread) continue;
+      TFirmDownloader& d = *u.Thread->Downloader();
+      TFirmDownloaderState s = d.State;
+      int pct = d.TransPercent();
+      if (s != fdsDone && s != fdsError) busy = true;
+      if (s == u.LastState && pct == u.LastPercent) continue;
+      u.LastState = s;
+      u.LastPercent = pct;
+      c.Err << u.Node->NodeID << " " << u.Node->IP << " " << (s == fdsError ? 0 : pct) << "% "
+            << (s == fdsError ? d.ErrorStr : FirmStateText(s)) << "\n";
+    }
+    if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+
+  bool allGood = true;
+  for (const TUnit& u : units) {
+    std::string status = "Failed", brief;
+    if (!u.Thread) {
+      brief = "not contacted: " + u.Node->IP + " is outside 127.0.0.0/8 and the bind address is loopback";
+    } else if (u.Thread->Downloader()->State == fdsDone) {
+      status = "Finished";
+      brief = FirmStateText(fdsDone);
+    } else {
+      brief = u.Thread->Downloader()->ErrorStr;
+    }
+    allGood = allGood && status == "Finished";
+    c.Out << u.Node->NodeID << "\t" << u.Node->IP << "\t" << status << "\t" << brief << "\n";
+  }
+  c.Out.flush();
+  return allGood ? kExitOk : kExitSomeNodesFailed;
+}

@@ -1,0 +1,214 @@
+#include "devsim/DevSim.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "devsim/DevSimUnit.h"
+#include "net/Bytes.h"
+#include "net/CommLog.h"
+
+// One thread serving a share of the units: it polls their sockets and runs their timers.
+class TDevSimWorker : public TDevSimIO {
+public:
+  explicit TDevSimWorker(std::vector<TDevSimUnit*> units) : FUnits(std::move(units)) {}
+  ~TDevSimWorker() override { Stop(); }
+  void Start() { FThread = std::thread([this] { Run(); }); }
+  void Stop() {
+    if (!FThread.joinable()) return;
+    FStop = true;
+    FWaker.Wake();
+    FThread.join();
+  }
+  void Send(TUdpSocket& sock, std::string data, std::string ip, uint16_t port, int delayMs) override {
+    if (delayMs <= 0) {
+      sock.SendTo(data, ip, port);
+      return;
+    }
+    Schedule(delayMs, [&sock, data = std::move(data), ip = std::move(ip), port] { sock.SendTo(data, ip, port); });
+  }
+  void Schedule(int delayMs, std::function<void()> fn) override {
+    std::lock_guard<std::mutex> l(FTimerLock);
+    FTimers.push_back({Now() + std::max(0, delayMs), FSeq++, std::move(fn)});
+    std::push_heap(FTimers.begin(), FTimers.end(), Later);
+    FWaker.Wake();
+  }
+
+private:
+  struct TTimer {
+    int64_t Due;
+    uint64_t Seq;
+    std::function<void()> Fn;
+  };
+  static bool Later(const TTimer& a, const TTimer& b) { return a.Due != b.Due ? a.Due > b.Due : a.Seq > b.Seq; }
+  static int64_t Now() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+
+  void Run() {
+    struct TSlot {
+      TDevSimUnit* Unit;
+      bool ResPort;
+    };
+    std::vector<pollfd> fds;
+    std::vector<TSlot> slots;
+    for (TDevSimUnit* u : FUnits) {
+      if (u->OnlineSock.IsOpen()) {
+        fds.push_back({u->OnlineSock.Fd(), POLLIN, 0});
+        slots.push_back({u, false});
+      }
+      if (u->ResSock.IsOpen()) {
+        fds.push_back({u->ResSock.Fd(), POLLIN, 0});
+        slots.push_back({u, true});
+      }
+    }
+    fds.push_back({FWaker.Fd(), POLLIN, 0});
+    std::string data, from;
+    while (!FStop) {
+      int timeout = -1;
+      {
+        std::lock_guard<std::mutex> l(FTimerLock);
+        if (!FTimers.empty()) timeout = static_cast<int>(std::max<int64_t>(0, FTimers.front().Due - Now()));
+      }
+      int r = poll(fds.data(), fds.size(), timeout);
+      if (r < 0 && errno != EINTR) break;
+      if (fds.back().revents & POLLIN) FWaker.Clear();
+      for (size_t i = 0; r > 0 && i + 1 < fds.size(); ++i) {
+        if (!(fds[i].revents & (POLLIN | POLLERR))) continue;
+        TUdpSocket& s = slots[i].ResPort ? slots[i].Unit->ResSock : slots[i].Unit->OnlineSock;
+        for (int n = 0; n < 64 && s.ReceiveNow(data, from); ++n) slots[i].Unit->OnDatagram(slots[i].ResPort, data, from, *this);
+      }
+      RunDueTimers();
+    }
+  }
+
+  void RunDueTimers() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::lock_guard<std::mutex> l(FTimerLock);
+        if (FTimers.empty() || FTimers.front().Due > Now()) return;
+        std::pop_heap(FTimers.begin(), FTimers.end(), Later);
+        fn = std::move(FTimers.back().Fn);
+        FTimers.pop_back();
+      }
+      fn();
+    }
+  }
+
+  std::vector<TDevSimUnit*> FUnits;
+  TWaker FWaker;
+  std::thread FThread;
+  std::atomic<bool> FStop{false};
+  std::mutex FTimerLock;
+  std::vector<TTimer> FTimers;  // a heap, earliest first
+  uint64_t FSeq = 0;
+};
+
+TDevSim::TDevSim(TDevSimOptions options) : FOptions(std::move(options)), FLog(std::make_unique<TCommLog>()) {
+  if (!FOptions.LogFile.empty()) FLog->StartLog(FOptions.LogFile);
+}
+
+TDevSim::~TDevSim() {
+  Stop();
+  FLog->StopLog();
+}
+
+std::string TDevSim::DefaultUnitDevType(uint8_t ipNodeType) {
+  switch (ipNodeType) {
+    case 1: return "KV-GL-UNIT";
+    case 2: return "KV-CS-UNIT";
+    case 3: return "KV-DSIM-UNIT";
+    case 4: return "KV-DS-UNIT";
+    case 5: return "KV-IM-UNIT";
+    default: return "KV-UNIT";
+  }
+}
+
+std::string TDevSim::DefaultStationDevType(const std::string& deviceClass) { return "KV-" + deviceClass; }
+
+void TDevSim::SetPropertyDefaults(TPropertyDefaultsFn fn) { FDefaults = std::move(fn); }
+
+bool TDevSim::AddUnit(TDevSimUnitConfig config, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (FRunning) return fail("the simulator is running");
+  if (!IsDottedIPv4(config.IP)) return fail("'" + config.IP + "' is not an IPv4 address");
+  if (!FOptions.AllowNonLoopback && IPToBytes(config.IP)[0] != 127)
+    return fail(config.IP + " is outside 127.0.0.0/8 (allowed only with the non-loopback option)");
+  if (Find(config.IP)) return fail(config.IP + " is simulated already");
+  if (!config.Faults) {
+    auto it = FOptions.Faults.find(config.IP);
+    config.Faults = it != FOptions.Faults.end() ? it->second : FOptions.DefaultFaults;
+  }
+  if (auto it = FOptions.DevTypes.find(config.IP); it != FOptions.DevTypes.end()) config.DevType = it->second;
+  FUnits.push_back(std::make_unique<TDevSimUnit>(std::move(config), FOptions, FDefaults, FLog.get()));
+  return true;
+}
+
+bool TDevSim::Start(std::string* error) {
+  if (FRunning) return true;
+  for (auto& u : FUnits) {
+    if (!u->Open(error)) {
+      for (auto& v : FUnits) v->Close();
+      return false;
+    }
+  }
+  size_t n = FOptions.Threads > 0 ? static_cast<size_t>(FOptions.Threads) : std::min<size_t>(4, FUnits.size());
+  n = std::max<size_t>(1, n);
+  std::vector<std::vector<TDevSimUnit*>> shares(n);
+  for (size_t i = 0; i < FUnits.size(); ++i) shares[i % n].push_back(FUnits[i].get());
+  for (auto& s : shares) FWorkers.push_back(std::make_unique<TDevSimWorker>(std::move(s)));
+  for (auto& w : FWorkers) w->Start();
+  FRunning = true;
+  return true;
+}
+
+void TDevSim::Stop() {
+  if (!FRunning) return;
+  FWorkers.clear();  // joins the threads; pending timers are dropped
+  for (auto& u : FUnits) u->Close();
+  FRunning = false;
+}
+
+TDevSimUnit* TDevSim::Find(const std::string& ip) const {
+  for (const auto& u : FUnits)
+    if (u->IP() == ip) return u.get();
+  return nullptr;
+}
+
+std::vector<std::string> TDevSim::UnitIPs() const {
+  std::vector<std::string> ips;
+  for (const auto& u : FUnits) ips.push_back(u->IP());
+  return ips;
+}
+
+void TDevSim::SetFaults(const std::string& ip, const TDevSimFaults& faults) {
+  if (TDevSimUnit* u = Find(ip)) u->SetFaults(faults);
+}
+
+std::optional<TDevSimResource> TDevSim::Resource(const std::string& ip, uint16_t resID) const {
+  TDevSimUnit* u = Find(ip);
+  return u ? u->Resource(resID) : std::nullopt;
+}
+
+std::string TDevSim::PropertyValue(const std::string& ip, uint16_t deviceAddr, uint16_t propertyID) const {
+  TDevSimUnit* u = Find(ip);
+  return u ? u->PropertyValue(deviceAddr, propertyID) : std::string();
+}
+
+std::string TDevSim::Version(const std::string& ip) const {
+  TDevSimUnit* u = Find(ip);
+  return u ? u->Version() : std::string();
+}
+
+int TDevSim::CommandsReceived(const std::string& ip) const {
+  TDevSimUnit* u = Find(ip);
+  return u ? u->CommandsReceived() : 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Command line of kvdazoviz-devsim, parsed apart from main so it can be tested.
+#include <string>
+#include <vector>
+
+#include "devsim/DevSim.h"
+
+struct TDevSimCmdLine {
+  TDevSimOptions Options;
+  std::string Project;             // --project P.pf
+  std::vector<std::string> Units;  // --unit IP (units without a project)
+  int DurationSec = 0;             // --duration SEC: stop by itself; 0 = until interrupted
+  bool Help = false;
+};
+
+// False with a message for a usage error.
+bool ParseDevSimArgs(const std::vector<std::string>& args, TDevSimCmdLine& out, std::string& error);
+// "drop=30,seed=7,delay=200,refuse-req=3,refuse-pack=4@2,refuse-end=2,install-delay=5000,
+//  no-finish,bad-version,bad-length,bad-md5,absent" onto `faults`.
+bool ParseFaultSpec(const std::string& spec, TDevSimFaults& faults, std::string& error);
+const char* DevSimUsage();

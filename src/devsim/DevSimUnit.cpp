@@ -1,0 +1,572 @@
+#include "devsim/DevSimUnit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "devsim/FirmwarePackage.h"
+#include "net/Bytes.h"
+#include "net/CommLog.h"
+#include "net/DataParse.h"
+#include "net/FileParse.h"
+#include "net/Frame.h"
+#include "net/Md5.h"
+
+namespace fs = std::filesystem;
+
+// Refusal codes of the simulated units (the device's own codes, shown as numbers).
+enum : uint8_t {
+  kNoDownload = 1,      // packet, end or reboot without a matching download / image
+  kBadLength = 2,       // content longer or shorter than announced
+  kBadMD5 = 3,          // content digest differs from the announced one
+  kOutOfOrder = 4,      // packet number not the next one
+  kBadPacket = 5,       // packet length field differs from its data
+  kNotHeld = 1,         // query or upload of a resource the unit does not hold
+  kMalformedRequest = 6,
+  kInstallFailed = 2,   // version check after an image that was no valid package
+};
+static constexpr size_t kRecentAnswers = 64;
+// Upload packets must fit the system's receive frames (under 256 bytes).
+static constexpr uint16_t kUploadPackLen = 200;
+static constexpr uint16_t kUnitAddr = 0xFFFF;
+
+static uint32_t WallClockNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return static_cast<uint32_t>(t + tm.tm_gmtoff);  // the unit's clock shows local time
+}
+
+// A received file name as one safe path component.
+static std::string SafeFileName(const std::string& name) {
+  std::string s;
+  for (char c : name) s += (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) ? '_' : c;
+  if (s.empty() || s == "." || s == "..") s = "_";
+  return s;
+}
+
+TDevSimUnit::TDevSimUnit(TDevSimUnitConfig config, const TDevSimOptions& options, const TPropertyDefaultsFn& defaults,
+                         TCommLog* log)
+    : FConfig(std::move(config)), FOptions(options), FLog(log) {
+  if (!FConfig.Faults) FConfig.Faults.emplace();
+  FRng.seed(Faults().Seed ^ std::hash<std::string>()(FConfig.IP));
+  FVersion = FConfig.Version;
+  InitDevices(defaults);
+}
+
+void TDevSimUnit::InitDevices(const TPropertyDefaultsFn& defaults) {
+  auto make = [&](const std::string& cls, std::string devType, const std::string& fallback) {
+    TDevice d;
+    d.DeviceClass = cls;
+    std::map<uint16_t, TPropertyDefault> props;
+    if (defaults && devType.empty()) {
+      props = defaults(cls, "");
+      auto it = props.find(2);
+      if (it != props.end()) devType = TrimCtl(it->second.Value);
+    }
+    if (devType.empty()) devType = fallback;
+    if (defaults) props = defaults(cls, devType);
+    d.DevType = devType;
+    d.Props = std::move(props);
+    TPropertyDefault& p2 = d.Props[2];
+    p2.ElemSize = 1;
+    p2.Value = devType;
+    p2.Value.resize(std::max<size_t>(18, devType.size()), '\0');
+    return d;
+  };
+  const std::string unitClass = FConfig.IPNodeType == 1 ? "GL" : "IPG";
+  TDevice unit = make(unitClass, FConfig.DevType, TDevSim::DefaultUnitDevType(FConfig.IPNodeType));
+  FUnitDefaults = unit.Props;
+  FDevices[kUnitAddr] = std::move(unit);
+  for (const auto& s : FConfig.Stations)
+    FDevices[s.DeviceAddr] = make(s.DeviceClass, s.DevType, TDevSim::DefaultStationDevType(s.DeviceClass));
+}
+
+bool TDevSimUnit::Open(std::string* error) {
+  if (Faults().Absent) return true;
+  if (!OnlineSock.Open(FConfig.IP, FOptions.OnlinePort) || !ResSock.Open(FConfig.IP, FOptions.ResPort)) {
+    if (error)
+      *error = "cannot bind " + FConfig.IP + " ports " + std::to_string(FOptions.OnlinePort) + "/" +
+               std::to_string(FOptions.ResPort) + ": " + std::strerror(OnlineSock.IsOpen() ? ResSock.LastError() : OnlineSock.LastError());
+    Close();
+    return false;
+  }
+  std::lock_guard<std::mutex> l(FMutex);
+  LoadStore();
+  return true;
+}
+
+void TDevSimUnit::Close() {
+  OnlineSock.Close();
+  ResSock.Close();
+}
+
+void TDevSimUnit::LogLine(const std::string& msg) {
+  if (FLog) FLog->WriteLog(FConfig.IP + "  " + msg);
+}
+
+bool TDevSimUnit::Drop() {
+  int p = Faults().DropPercent;
+  return p > 0 && static_cast<int>(FRng() % 100) < p;
+}
+
+void TDevSimUnit::Out(TDevSimIO& io, bool resPort, const std::string& frame, const std::string& to, int delayMs) {
+  if (Drop()) return;
+  io.Send(resPort ? ResSock : OnlineSock, frame, to, resPort ? FOptions.ResPort : FOptions.OnlinePort, delayMs);
+}
+
+void TDevSimUnit::OnDatagram(bool resPort, const std::string& data, const std::string& from, TDevSimIO& io) {
+  std::lock_guard<std::mutex> l(FMutex);
+  if (Faults().Absent || Drop()) return;
+  if (FLog && FLog->Enabled()) LogLine("UDP R:" + from + " " + HexUpper(data));
+  if (data.size() < 8) return;
+  const int delay = Faults().AnswerDelayMs;
+  if (!CheckCmd(data, true)) {
+    if (data.size() >= 12)
+      Out(io, resPort, BuildFrame(kErrorReplyTransCode, from, ErrorReply_Code, kReplySubCode, FrameID(data), {}), from,
+          delay);
+    return;
+  }
+  TFrameFields f = SplitFrame(data);
+  if ((f.CmdCode == REPLY_CODE || f.CmdCode == ErrorReply_Code) && f.SubCode == kReplySubCode) return;
+  ++FCommands;
+  const std::string ack = BuildFrame(f.TransCode, from, REPLY_CODE, kReplySubCode, f.CmdID, {});
+  // A resent command (its ack was lost) is answered again, not executed twice.
+  for (const auto& s : FRecent) {
+    if (s.ResPort == resPort && s.ID == f.CmdID && s.Code == f.CmdCode && s.Sub == f.SubCode && s.From == from) {
+      Out(io, resPort, ack, from, delay);
+      if (!s.Return.empty()) Out(io, resPort, s.Return, from, delay);
+      return;
+    }
+  }
+  Out(io, resPort, ack, from, delay);
+  TBody body = HandleCommand(f.CmdCode, f.SubCode, f.Body, from, io);
+  TSent sent{resPort, from, f.CmdID, f.CmdCode, f.SubCode, {}};
+  if (body) {
+    sent.Return = BuildFrame(ResTransCode_Cmd, from, f.CmdCode, static_cast<uint8_t>(f.SubCode | 0x80), f.CmdID, *body);
+    Out(io, resPort, sent.Return, from, delay);
+  }
+  FRecent.push_back(std::move(sent));
+  if (FRecent.size() > kRecentAnswers) FRecent.pop_front();
+}
+
+TDevSimUnit::TBody TDevSimUnit::HandleCommand(uint8_t code, uint8_t sub, const std::string& body,
+                                              const std::string& from, TDevSimIO& io) {
+  switch (MakeCode(code, sub)) {
+    case 0x2001: return OnlineCheck(body);
+    case 0x1101: return ReadProperty(body);
+    case 0x1102: return WriteProperty(body);
+    case 0x1103: return ResetProperty();
+    case 0x3001: return DownloadReq(body, from);
+    case 0x3002: return DownloadTrans(body);
+    case 0x3003: return DownloadEnd(body);
+    case 0x3004: return DownloadCancel(body);
+    case 0x3011: return Reboot(body, from, io);
+    case 0x3012: return CheckVersion(body);
+    case 0x3101: return UploadReq(body);
+    case 0x3102: return UploadTrans(body);
+    case 0x3103: return UploadEnd(body);
+    case 0x3104: return UploadCancel(body);
+    case 0x3105: return Query(body);
+    default: return std::nullopt;  // acknowledged, never answered
+  }
+}
+
+TDevSimUnit::TDevice* TDevSimUnit::DeviceAt(uint16_t addr) {
+  if (addr == 0) addr = kUnitAddr;  // the IP node grid checks the unit itself at address 0
+  auto it = FDevices.find(addr);
+  return it == FDevices.end() ? nullptr : &it->second;
+}
+
+// ---- presence and properties ----------------------------------------------------
+
+TDevSimUnit::TBody TDevSimUnit::OnlineCheck(const std::string& body) {
+  TParse_CheckOnline_S q;
+  q.CmdData = body;
+  q.DoParse();
+  TParse_CheckOnline_R r;
+  r.IP = FConfig.IP;
+  r.DeviceAddr = q.DeviceAddr;
+  r.Status = !q.Malformed && DeviceAt(q.DeviceAddr) ? 0 : 1;
+  r.DoPacking();
+  return r.CmdData;
+}
+
+TDevSimUnit::TBody TDevSimUnit::ReadProperty(const std::string& body) {
+  TParse_ReadProperty_S q;
+  q.CmdData = body;
+  q.DoParse();
+  TDevice* d = DeviceAt(q.DeviceAddr);
+  if (!d) return std::nullopt;  // nobody at that address: no return
+  TParse_ReadProperty_R r;
+  r.DeviceAddr = q.DeviceAddr;
+  r.PropertyID = q.PropertyID;
+  r.Len = q.Len;
+  r.StartPos = q.StartPos;
+  if (q.Malformed) {
+    r.ReturnCode = kMalformedRequest;
+  } else {
+    const TPropertyDefault& p = d->Props[q.PropertyID];  // unknown properties read as zeros
+    size_t elem = static_cast<size_t>(std::max(1, p.ElemSize));
+    size_t off = q.StartPos * elem, n = q.Len * elem;
+    r.PropData = off < p.Value.size() ? p.Value.substr(off, n) : std::string();
+    r.PropData.resize(n, '\0');
+  }
+  r.DoPacking();
+  return r.CmdData;
+}
+
+TDevSimUnit::TBody TDevSimUnit::WriteProperty(const std::string& body) {
+  TParse_WriteProperty_S q;
+  q.CmdData = body;
+  q.DoParse();
+  TDevice* d = DeviceAt(q.DeviceAddr);
+  if (!d) return std::nullopt;
+  TParse_WriteProperty_R r;
+  r.DeviceAddr = q.DeviceAddr;
+  r.PropertyID = q.PropertyID;
+  r.Len = q.Len;
+  r.StartPos = q.StartPos;
+  if (q.Malformed || q.PropData.size() != q.Len) {
+    r.ReturnCode = kMalformedRequest;
+  } else {
+    TPropertyDefault& p = d->Props[q.PropertyID];
+    size_t off = q.StartPos * static_cast<size_t>(std::max(1, p.ElemSize));
+    if (p.Value.size() < off + q.PropData.size()) p.Value.resize(off + q.PropData.size(), '\0');
+    p.Value.replace(off, q.PropData.size(), q.PropData);
+    r.ReturnCode = 0;
+  }
+  r.DoPacking();
+  return r.CmdData;
+}
+
+TDevSimUnit::TBody TDevSimUnit::ResetProperty() {
+  FDevices[kUnitAddr].Props = FUnitDefaults;
+  return std::string();
+}
+
+// ---- download -------------------------------------------------------------------
+
+TDevSimUnit::TBody TDevSimUnit::DownloadReq(const std::string& body, const std::string& from) {
+  TParse_FT_DOWNLOAD_REQ_S q;
+  q.CmdData = body;
+  q.DoParse();
+  TParse_FT_Relpy_Download_S r;
+  r.ResID = q.ResID;
+  r.PackLen = q.PackLen;
+  if (q.Malformed)
+    r.Agree = kMalformedRequest;
+  else if (Faults().RefuseRequest)
+    r.Agree = static_cast<uint8_t>(Faults().RefuseRequest);
+  if (r.Agree == 0) {
+    TDownload& d = FDownloads[q.ResID];
+    d = TDownload{};
+    d.Active = true;
+    d.SenderIP = from;
+    d.TotalLen = q.TotalLen;
+    d.PackLen = q.PackLen;
+    d.MD5 = q.MD5Str;
+    d.FileName = q.FileName;
+    d.Data.reserve(std::min<uint32_t>(q.TotalLen, 64u << 20));
+  }
+  r.DoPacking();
+  return r.CmdData;
+}
+
+TDevSimUnit::TBody TDevSimUnit::DownloadTrans(const std::string& body) {
+  TParse_FT_DOWNLOAD_TRANS_S q;
+  q.CmdData = body;
+  q.DoParse();
+  TParse_FT_Relpy_TRANS_S r;
+  r.ResID = q.ResID;
+  auto it = FDownloads.find(q.ResID);
+  const TDevSimFaults& f = Faults();
+  if (q.Malformed) {
+    r.RetCode = kMalformedRequest;
+  } else if (it == FDownloads.end() || !it->second.Active) {
+    r.RetCode = kNoDownload;
+  } else if (q.PackNo != static_cast<uint16_t>(it->second.NextPackNo)) {
+    r.RetCode = kOutOfOrder;
+  } else if (q.PackData.size() != q.PackLen) {
+    r.RetCode = kBadPacket;
+  } else if (it->second.Data.size() + q.PackData.size() > it->second.TotalLen) {
+    r.RetCode = kBadLength;
+  } else if (f.RefusePacket && (f.RefusePacketNo < 0 || static_cast<uint32_t>(f.RefusePacketNo) == it->second.NextPackNo)) {
+    r.RetCode = static_cast<uint8_t>(f.RefusePacket);
+  } else {
+    it->second.Data += q.PackData;
+    ++it->second.NextPackNo;
+  }
+  r.DoPacking();
+  return r.CmdData;
+}
+
+TDevSimUnit::TBody TDevSimUnit::DownloadEnd(const std::string& body) {
+  TParse_FT_DOWNLOAD_END_S q;
+  q.CmdData = body;
+  q.DoParse();
+  TParse_FT_Relpy_END_S r;
+  r.ResID = q.ResID;
+  auto it = FDownloads.find(q.ResID);
+  if (q.Malformed) {
+    r.RetCode = kMalformedRequest;
+  } else if (it == FDownloads.end() || !it->second.Active) {
+    r.RetCode = kNoDownload;
+  } else if (Faults().RefuseEnd) {
+    r.RetCode = static_cast<uint8_t>(Faults().RefuseEnd);
+    FDownloads.erase(it);
+  } else {
+    TDownload d = std::move(it->second);
+    FDownloads.erase(it);
+    std::string md5 = MD5Raw(d.Data);
+    if (d.Data.size() != d.TotalLen) {
+      r.RetCode = kBadLength;
+    } else if (md5 != d.MD5) {
+      r.RetCode = kBadMD5;
+    } else {
+      StoreResource({q.ResID, d.FileName, std::move(d.Data), md5, WallClockNow()});
+      LogLine("stored resource " + std::to_string(q.ResID) + " \"" + d.FileName + "\"");
+    }
+  }
+  r.DoPacking();
+  return r.CmdData;
+}
+
+TDevSimUnit::TBody TDevSimUnit::DownloadCancel(const std::string& body) {
+  TParse_FT_DOWNLOAD_CANCEL_S q;
+  q.CmdData = body;
+  q.DoParse();
+  FDownloads.erase(q.ResID);
+  TParse_FT_DOWNLOAD_CANCEL_R r;
+  r.ResID = q.ResID;
+  r.RetCode = 0;
+  r.DoPacking();
+  return r.CmdData;
+}
+
+// ---- stored resources -------------------------------------------------------------
+
+std::string TDevSimUnit::StoreFolder() const {
+  return FOptions.StoreDir.empty() ? std::string() : (fs::path(FOptions.StoreDir) / FConfig.IP).string();
+}
+
+void TDevSimUnit::StoreResource(TDevSimResource r) {
+  const std::string folder = StoreFolder();
+  if (!folder.empty()) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::string prefix = std::to_string(r.ResID) + "_";
+    for (const auto& e : fs::directory_iterator(folder, ec))
+      if (e.path().filename().string().rfind(prefix, 0) == 0) fs::remove(e.path(), ec);
+    std::ofstream out(fs::path(folder) / (prefix + SafeFileName(r.FileName)), std::ios::binary);
+    out.write(r.Data.data(), static_cast<std::streamsize>(r.Data.size()));
+    if (!out) LogLine("cannot write resource " + std::to_string(r.ResID) + " into " + folder);
+  }
+  FResources[r.ResID] = std::move(r);
+}
+
+void TDevSimUnit::LoadStore() {
+  const std::string folder = StoreFolder();
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) return;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    size_t us = name.find('_');
+    if (us == 0 || us == std::string::npos || name.find_first_not_of("0123456789") != us) continue;
+    unsigned long id = std::stoul(name.substr(0, us));
+    if (id > 0xFFFF) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    TDevSimResource r{static_cast<uint16_t>(id), name.substr(us + 1), ss.str(), {}, 0};
+    r.MD5 = MD5Raw(r.Data);
+    auto mtime = fs::last_write_time(e.path(), ec);
+    auto sys = std::chrono::time_point_cast<std::chrono::seconds>(
+        mtime - fs::file_time_type::clock::now() + std::chrono::system_clock::now());
+    std::time_t t = std::chrono::system_clock::to_time_t(sys);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    r.TimeSec = static_cast<uint32_t>(t + tm.tm_gmtoff);
+    FResources[r.ResID] = std::move(r);
+  }
+}
+
+TDevSimUnit::TBody TDevSimUnit::Query(const std::string& body) {
+  TParse_FT_QUERY_S q;
+  q.CmdData = body;
+  q.DoParse();
+  TParse_FT_QUERY_R r;
+  r.ResID = q.ResID;
+  auto it = FResources.find(q.ResID);
+  if (q.Malformed) {
+    r.RetState = kMalformedRequest;
+  } else if (it == FResources.end()) {
+    r.RetState = kNotHeld;
+  } else {
+    r.MD5str = it->second.MD5;
+    r.ResTimeSec = it->second.TimeSec;
+  }
+  r.DoPacking();
+  return r.CmdData;
+}
+
+TDevSimUnit::TBody TDevSimUnit::UploadReq(const std::string& body) {
+  TParse_FT_UPLOAD_REQ_S q;
+  q.CmdData = body;
+  q.DoParse();
+  TParse_FT_UPLOAD_REQ_R r;
+  r.ResID = q.ResID;
+  auto it = FResources.find(q.ResID);
+  if (q.Malformed || it == FResources.end()) {
+    r.RetCode = q.Malformed ? kMalformedRequest : kNotHeld;
+  } else {
+    r.TotalLen = static_cast<uint32_t>(it->second.Data.size());
+    r.PackLen = kUploadPackLen;
+    r.MD5Str = it->second.MD5;
+    r.FileName = it->second.FileName;
+  }
+  r.DoPacking();
+  return r.CmdData;
+}
+
+TDevSimUnit::TBody TDevSimUnit::UploadTrans(const std::string& body) {
+  TParse_FT_Upload_TRANS_S q;
+  q.CmdData = body;
+  q.DoParse();
+  TParse_FT_Upload_TRANS_R r;
+  r.ResID = q.ResID;
+  r.PackNo = q.PackNo;
+  auto it = FResources.find(q.ResID);
+  size_t off = static_cast<size_t>(q.PackNo) * kUploadPackLen;
+  if (q.Malformed || it == FResources.end() || off >= it->second.Data.size() || q.PackLen > kUploadPackLen) {
+    r.RetCode = kNotHeld;
+  } else {
+    r.PackData = it->second.Data.substr(off, q.PackLen);
+    r.PackLen = static_cast<uint16_t>(r.PackData.size());
+  }
+  r.DoPacking();
+  return r.CmdData;
+}
+
+TDevSimUnit::TBody TDevSimUnit::UploadEnd(const std::string& body) {
+  TParse_FT_Upload_END_S q;
+  q.CmdData = body;
+  q.DoParse();
+  TParse_FT_Upload_END_R r;
+  r.ResID = q.ResID;
+  r.DoPacking();
+  return r.CmdData;
+}
+
+TDevSimUnit::TBody TDevSimUnit::UploadCancel(const std::string& body) {
+  TParse_FT_Upload_CANCEL_S q;
+  q.CmdData = body;
+  q.DoParse();
+  TParse_FT_Upload_CANCEL_R r;
+  r.ResID = q.ResID;
+  r.DoPacking();
+  return r.CmdData;
+}
+
+// ---- firmware -------------------------------------------------------------------
+
+TDevSimUnit::TBody TDevSimUnit::Reboot(const std::string& body, const std::string& from, TDevSimIO& io) {
+  TParse_FT_Upgrade_Reboot_S q;
+  q.CmdData = body;
+  q.DoParse();
+  TParse_FT_Upgrade_Reboot_R r;
+  r.ResID = q.ResID;
+  auto it = FResources.find(q.ResID);
+  if (q.Malformed) {
+    r.RetCode = kMalformedRequest;
+  } else if (it == FResources.end() || it->second.Data.size() != q.FirmSize || it->second.MD5 != q.FirmMD5) {
+    r.RetCode = kNoDownload;
+  } else {
+    TFirmwareInfo info = ReadFirmwareInfo(it->second.Data);
+    FInstalling = true;
+    FInstallFailed = !info.Valid;
+    const uint64_t generation = ++FInstallGeneration;
+    if (info.Valid) {
+      const TDevSimFaults& f = Faults();
+      FVersion = f.WrongVersion ? info.Version + "-X" : info.Version;
+      FImageLength = static_cast<uint32_t>(it->second.Data.size()) + (f.WrongLength ? 1 : 0);
+      FImageMD5 = it->second.MD5;
+      if (f.WrongMD5) FImageMD5[0] = static_cast<char>(FImageMD5[0] ^ 0x5A);
+    }
+    LogLine("installing \"" + it->second.FileName + "\"" + (info.Valid ? " version " + info.Version : " (no valid package)"));
+    io.Schedule(Faults().InstallDelayMs, [this, generation, from, &io] { FinishInstall(generation, from, io); });
+  }
+  r.DoPacking();
+  return r.CmdData;
+}
+
+void TDevSimUnit::FinishInstall(uint64_t generation, std::string systemIP, TDevSimIO& io) {
+  std::lock_guard<std::mutex> l(FMutex);
+  if (generation != FInstallGeneration || !FInstalling) return;
+  FInstalling = false;
+  LogLine(FInstallFailed ? "install failed" : "restarted with version " + FVersion);
+  if (Faults().NoFinishedReport || Faults().Absent) return;
+  TParse_FT_Upgrade_Finished_R report;
+  report.ResID = 0;
+  report.RetCode = FInstallFailed ? kInstallFailed : 0;
+  report.DoPacking();
+  uint16_t id = FNextID++;
+  if (FNextID > 60000) FNextID = 1;
+  Out(io, true, BuildFrame(ResTransCode_Cmd, systemIP, 0x30, 0x13, id, report.CmdData), systemIP, 0);
+}
+
+TDevSimUnit::TBody TDevSimUnit::CheckVersion(const std::string& body) {
+  TParse_FT_Upgrade_CheckVersion_S q;
+  q.CmdData = body;
+  q.DoParse();
+  TParse_FT_Upgrade_CheckVersion_R r;
+  r.ResID = q.ResID;
+  if (FInstalling) {
+    r.RetCode = 1;
+  } else if (FInstallFailed) {
+    r.RetCode = kInstallFailed;
+  } else {
+    r.Version = FVersion;
+    r.Length = FImageLength;
+    r.MD5Str = FImageMD5;
+  }
+  r.DoPacking();
+  return r.CmdData;
+}
+
+// ---- read by other threads ----------------------------------------------------------
+
+void TDevSimUnit::SetFaults(const TDevSimFaults& f) {
+  std::lock_guard<std::mutex> l(FMutex);
+  FConfig.Faults = f;
+  FRng.seed(f.Seed ^ std::hash<std::string>()(FConfig.IP));
+}
+
+std::optional<TDevSimResource> TDevSimUnit::Resource(uint16_t resID) const {
+  std::lock_guard<std::mutex> l(FMutex);
+  auto it = FResources.find(resID);
+  if (it == FResources.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string TDevSimUnit::PropertyValue(uint16_t deviceAddr, uint16_t propertyID) const {
+  std::lock_guard<std::mutex> l(FMutex);
+  auto d = FDevices.find(deviceAddr == 0 ? kUnitAddr : deviceAddr);
+  if (d == FDevices.end()) return {};
+  auto p = d->second.Props.find(propertyID);
+  return p == d->second.Props.end() ? std::string() : p->second.Value;
+}
+
+std::string TDevSimUnit::Version() const {
+  std::lock_guard<std::mutex> l(FMutex);
+  return FVersion;
+}
+
+int TDevSimUnit::CommandsReceived() const {
+  std::lock_guard<std::mutex> l(FMutex);
+  return FCommands;
+}

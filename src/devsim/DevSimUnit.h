@@ -1,0 +1,118 @@
+#pragma once
+// One simulated unit: its sockets and its state (properties, downloads, stored
+// resources, firmware). A worker thread feeds it datagrams; everything it sends
+// or schedules goes back through TDevSimIO, so the unit itself never blocks.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "devsim/DevSim.h"
+#include "net/UdpSocket.h"
+
+class TCommLog;
+
+class TDevSimIO {
+public:
+  virtual ~TDevSimIO() = default;
+  virtual void Send(TUdpSocket& sock, std::string data, std::string ip, uint16_t port, int delayMs) = 0;
+  virtual void Schedule(int delayMs, std::function<void()> fn) = 0;
+};
+
+class TDevSimUnit {
+public:
+  TDevSimUnit(TDevSimUnitConfig config, const TDevSimOptions& options, const TPropertyDefaultsFn& defaults,
+              TCommLog* log);
+  bool Open(std::string* error);  // binds both ports unless the unit is absent
+  void Close();
+  // A datagram that arrived on the online port (false) or the resource port (true).
+  void OnDatagram(bool resPort, const std::string& data, const std::string& from, TDevSimIO& io);
+
+  const std::string& IP() const { return FConfig.IP; }
+  TUdpSocket OnlineSock, ResSock;
+
+  // Read by tests and the front end from other threads.
+  void SetFaults(const TDevSimFaults& f);
+  std::optional<TDevSimResource> Resource(uint16_t resID) const;
+  std::string PropertyValue(uint16_t deviceAddr, uint16_t propertyID) const;
+  std::string Version() const;
+  int CommandsReceived() const;
+
+private:
+  struct TDevice {
+    std::string DeviceClass;
+    std::string DevType;
+    std::map<uint16_t, TPropertyDefault> Props;
+  };
+  struct TDownload {
+    bool Active = false;
+    std::string SenderIP;
+    uint32_t TotalLen = 0;
+    uint16_t PackLen = 0;
+    std::string MD5;
+    std::string FileName;
+    std::string Data;
+    uint32_t NextPackNo = 0;
+  };
+  struct TSent {  // the answer to one command, for resent duplicates
+    bool ResPort;
+    std::string From;
+    uint16_t ID;
+    uint8_t Code, Sub;
+    std::string Return;  // empty when the command had no return
+  };
+  using TBody = std::optional<std::string>;
+
+  void InitDevices(const TPropertyDefaultsFn& defaults);
+  TDevice* DeviceAt(uint16_t addr);
+  bool Drop();
+  const TDevSimFaults& Faults() const { return *FConfig.Faults; }
+  void Out(TDevSimIO& io, bool resPort, const std::string& frame, const std::string& to, int delayMs);
+  void LogLine(const std::string& msg);
+
+  TBody HandleCommand(uint8_t code, uint8_t sub, const std::string& body, const std::string& from, TDevSimIO& io);
+  TBody OnlineCheck(const std::string& body);
+  TBody ReadProperty(const std::string& body);
+  TBody WriteProperty(const std::string& body);
+  TBody ResetProperty();
+  TBody DownloadReq(const std::string& body, const std::string& from);
+  TBody DownloadTrans(const std::string& body);
+  TBody DownloadEnd(const std::string& body);
+  TBody DownloadCancel(const std::string& body);
+  TBody Query(const std::string& body);
+  TBody UploadReq(const std::string& body);
+  TBody UploadTrans(const std::string& body);
+  TBody UploadEnd(const std::string& body);
+  TBody UploadCancel(const std::string& body);
+  TBody Reboot(const std::string& body, const std::string& from, TDevSimIO& io);
+  TBody CheckVersion(const std::string& body);
+  void FinishInstall(uint64_t generation, std::string systemIP, TDevSimIO& io);
+
+  void StoreResource(TDevSimResource r);
+  void LoadStore();
+  std::string StoreFolder() const;
+
+  TDevSimUnitConfig FConfig;
+  const TDevSimOptions& FOptions;
+  TCommLog* FLog;
+  mutable std::mutex FMutex;
+  std::mt19937 FRng;
+  std::map<uint16_t, TDevice> FDevices;  // by device address; 0xFFFF (also asked as 0) is the unit
+  std::map<uint16_t, TPropertyDefault> FUnitDefaults;
+  std::map<uint16_t, TDownload> FDownloads;
+  std::map<uint16_t, TDevSimResource> FResources;
+  std::deque<TSent> FRecent;
+  uint16_t FNextID = 1;
+  int FCommands = 0;
+  // Firmware: installing until the timer fires; then the installed image is reported.
+  bool FInstalling = false;
+  uint64_t FInstallGeneration = 0;
+  bool FInstallFailed = false;
+  std::string FVersion;
+  uint32_t FImageLength = 0;
+  std::string FImageMD5 = std::string(16, '\0');
+};

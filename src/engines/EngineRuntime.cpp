@@ -1,0 +1,39 @@
+#include "engines/EngineRuntime.h"
+
+#include <atomic>
+#include <stdexcept>
+
+static std::atomic<TEngineRuntime*> GEngines{nullptr};
+
+TEngineRuntime::TEngineRuntime(TEngineOptions options) : FOptions(options) {
+  TEngineRuntime* expected = nullptr;
+  if (!GEngines.compare_exchange_strong(expected, this))
+    throw std::logic_error("an engine runtime is already alive");
+}
+
+TEngineRuntime::~TEngineRuntime() {
+  FFirmDownloads.StopAll();
+  FResChecks.StopAll();
+  FResDownloads.StopAll();
+  TEngineRuntime* self = this;
+  GEngines.compare_exchange_strong(self, nullptr);
+}
+
+TEngineRuntime* TEngineRuntime::Current() { return GEngines.load(); }
+
+TFirmDownloadThread* TEngineRuntime::NewFirmDownload() {
+  TFirmDownloadThread* t = FFirmDownloads.CreateNew();
+  t->Downloader()->RebootWaitTimeoutMs = FOptions.RebootWaitTimeoutMs;
+  t->Downloader()->InstallWaitTimeoutMs = FOptions.InstallWaitTimeoutMs;
+  return t;
+}
+
+static TEngineRuntime& Need() {
+  TEngineRuntime* rt = TEngineRuntime::Current();
+  if (!rt) throw std::logic_error("no engine runtime is alive");
+  return *rt;
+}
+
+TResDownloadManager& ResDownloadManager() { return Need().ResDownloads(); }
+TResCheckManager& ResCheckManager() { return Need().ResChecks(); }
+TFirmDownloadManager& FirmDownloadManager() { return Need().FirmDownloads(); }

@@ -1,0 +1,127 @@
+#include "engines/ResDownloader.h"
+
+#include "engines/EngineText.h"
+#include "model/TextFile.h"
+#include "net/FileTransceiver.h"
+#include "net/Md5.h"
+
+std::string ResFileName(const std::string& path) {
+  size_t at = path.find_last_of("/\\");
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+void TResDownloader::LoadResString(const std::string& content) {
+  ResStream = content;
+  TotalLen = static_cast<uint32_t>(ResStream.size());
+  MD5Str = MD5Raw(ResStream);
+  CurrLen = 0;
+  PackNo = 0;
+}
+
+void TResDownloader::LoadResFile() { LoadResString(ReadFileBytes(ResFile)); }
+
+int TResDownloader::TotalStep() const {
+  return static_cast<int>((TotalLen + PackLen - 1) / PackLen) + 2;
+}
+
+int TResDownloader::CurrStep() const {
+  switch (State.load()) {
+    case rdsTrans: return static_cast<int>(PackNo) + 1;
+    case rdsEnd: return static_cast<int>(PackNo) + 2;
+    case rdsDone: return TotalStep();
+    default: return 0;
+  }
+}
+
+int TResDownloader::TransPercent() const { return CurrStep() * 100 / TotalStep(); }
+
+uint32_t TResDownloader::ReadPackData() {
+  uint32_t pos = CurrLen;
+  uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(PackLen), TotalLen - std::min(pos, TotalLen));
+  PackData.assign(ResStream, std::min<size_t>(pos, ResStream.size()), n);
+  return n;
+}
+
+void TResDownloader::Fail(TResDownloaderError code, std::string message) {
+  ErrorCode = code;
+  ErrorStr = std::move(message);
+  State = rdsError;  // published last: a reader that sees rdsError sees the message
+}
+
+void TResDownloader::CancelDownload() {
+  if (Transceiver) Transceiver->Download_Cancel(IP, ResID);
+}
+
+bool TResDownloader::DownloadProcess() {
+  if (!Transceiver) {
+    Fail(rdeReqRefuse, EngineText("DM_ERR_ResDown_ReqSend", "Request Send Fail!"));
+    return false;
+  }
+  switch (State.load()) {
+    case rdsNone: {
+      uint8_t r = Transceiver->Download_Req(IP, ResID, TotalLen, static_cast<uint16_t>(PackLen), MD5Str,
+                                            ResFileName(ResFile));
+      if (r == 0) {
+        CurrLen = 0;
+        PackNo = 0;
+        State = rdsTrans;
+        return true;
+      }
+      Fail(rdeReqRefuse, r == 255   ? EngineText("DM_ERR_ResDown_ReqSend", "Request Send Fail!")
+                         : r == 254 ? EngineText("DM_ERR_ResDown_ReqNoReply", "Request No Reply!")
+                                    : FormatCode(EngineText("DM_ERR_ResDown_ReqFail", "Request Refuse,Code:%d!"), r));
+      return false;
+    }
+    case rdsTrans: {
+      uint32_t n = ReadPackData();
+      uint8_t r = Transceiver->Download_Trans(IP, ResID, PackNo, static_cast<uint16_t>(n), PackData);
+      if (r == 0) {
+        // PackNo first: a reader never sees the end state with the old packet count.
+        PackNo = PackNo + 1;
+        CurrLen = CurrLen + n;
+        if (CurrLen >= TotalLen) State = rdsEnd;
+        return true;
+      }
+      CancelDownload();
+      Fail(rdeBadPackTrans, r == 255   ? EngineText("DM_ERR_ResDown_SendPack", "Trans Pack,Send Fail")
+                            : r == 254 ? EngineText("DM_ERR_ResDown_TransPackNoReply", "Trans Pack,No Reply")
+                                       : FormatCode(EngineText("DM_ERR_ResDown_TransBreak", "Trans Break,Code:%d!"), r));
+      return false;
+    }
+    case rdsEnd: {
+      uint8_t r = Transceiver->Download_End(IP, ResID);
+      if (r == 0) {
+        State = rdsDone;
+        return true;
+      }
+      CancelDownload();
+      Fail(rdeBadCRC, r == 255   ? EngineText("DM_ERR_ResDown_SendEnd", "End Trans Send Fail!")
+                      : r == 254 ? EngineText("DM_ERR_ResDown_EndNoReply", "End Trans No Reply!")
+                                 : FormatCode(EngineText("DM_ERR_ResDown_EndFail", "End Trans,Code:%d!"), r));
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+void TResDownloadThread::Reset() { FDownloader = std::make_unique<TResDownloader>(1024); }
+
+void TResDownloadThread::Execute() {
+  // Every step waits for the device's answer, so the worker cannot spin; no
+  // pause between packets (a fixed pause per packet would bound the transfer
+  // rate far below what the link and the device can do).
+  TResDownloader& d = *FDownloader;
+  while (!StopRequested()) {
+    d.DownloadProcess();
+    TResDownloaderState s = d.State;
+    if (s == rdsDone || s == rdsError) break;
+  }
+}
+
+void TResDownloadThread::Stop() {
+  RequestStop();
+  WaitEnded(kStopWaitMs);
+  TResDownloaderState s = FDownloader->State;
+  if (s == rdsTrans || s == rdsEnd) FDownloader->CancelDownload();
+}

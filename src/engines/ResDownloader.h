@@ -1,0 +1,80 @@
+#pragma once
+// Downloading one resource (a device table) to one device: a small state
+// machine driven step by step by its own worker thread, and the program-wide
+// list of the workers of the current run.
+//
+// The worker writes the engine's fields; the UI thread (or the CLI) only reads
+// State, TransPercent, RefID, and ErrorStr once State is rdsError or rdsDone.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "engines/EngineThread.h"
+
+class TFileTransceiver;
+
+enum TResDownloaderState : uint8_t { rdsNone, rdsTrans, rdsEnd, rdsDone, rdsError };
+enum TResDownloaderError : uint8_t { rdeReqRefuse, rdeBadPackTrans, rdeBadCRC };
+
+class TResDownloader {
+public:
+  explicit TResDownloader(int packLen = 1024) : PackLen(packLen) {}
+
+  std::atomic<TResDownloaderState> State{rdsNone};
+  uint16_t ResID = 0;
+  std::string IP;
+  std::string ResFile;  // only the part after the last "/" or "\" is announced
+  int PackLen;
+  std::string ErrorStr;
+  TFileTransceiver* Transceiver = nullptr;  // not owned
+  uint32_t TotalLen = 0;
+  std::atomic<uint32_t> CurrLen{0};
+  std::atomic<uint32_t> PackNo{0};
+  std::string ResStream;  // the content
+  std::string MD5Str;     // 16 raw digest bytes of the content
+  TResDownloaderError ErrorCode = rdeReqRefuse;
+  std::string PackData;  // the packet being sent (its buffer is reused)
+  std::string RefID;
+
+  // Takes the content, its length and digest; restarts the transfer position.
+  void LoadResString(const std::string& content);
+  // The same for the file named by ResFile; EFileError when it cannot be read.
+  void LoadResFile();
+
+  // Performs the step of the current state; true when it succeeded.
+  bool DownloadProcess();
+  void Stop() { CancelDownload(); }
+  void CancelDownload();
+
+  int TotalStep() const;
+  int CurrStep() const;
+  int TransPercent() const;
+  bool Finished() const { return State == rdsDone; }
+
+private:
+  uint32_t ReadPackData();
+  void Fail(TResDownloaderError code, std::string message);
+};
+
+class TResDownloadThread : public TEngineThread {
+public:
+  TResDownloadThread() { Reset(); }
+  ~TResDownloadThread() override { Join(); }
+  TResDownloader* Downloader() const { return FDownloader.get(); }
+  // Tells the thread to stop, waits for it up to 5000 ms, and cancels a download
+  // that is between its request and its end.
+  void Stop() override;
+  // A fresh downloader in place of the old one (only while the thread is not running).
+  void Reset();
+
+protected:
+  void Execute() override;
+
+private:
+  std::unique_ptr<TResDownloader> FDownloader;
+};
+
+using TResDownloadManager = TEngineManager<TResDownloadThread>;
+
+// The last path component of a file name, as announced to the device.
+std::string ResFileName(const std::string& path);

@@ -1,0 +1,175 @@
+#include "engines/ResRun.h"
+
+#include "engines/DownloadPlan.h"
+#include "engines/EngineRuntime.h"
+#include "engines/EngineText.h"
+#include "model/IPNode.h"
+
+TResRun::TResRun(TDownloadPlanner& planner, TFileTransceiver& transceiver, std::vector<TTableKind> chain)
+    : FPlanner(planner), FTransceiver(transceiver), FChain(std::move(chain)), FColours(FChain.size(), bcDefault) {}
+
+TResRun::~TResRun() {
+  if (FBusy) Stop();
+}
+
+TResRunRow* TResRun::RowOf(const std::string& refID) {
+  for (auto& r : FRows)
+    if (r.RefID == refID) return &r;
+  return nullptr;
+}
+
+void TResRun::StartDownloadStep(TResRunRow& row) {
+  TResDownloadThread* t = ResDownloadManager().CreateNew();
+  FPlanner.FillDownload(*t->Downloader(), FChain[row.Step], *row.Node, FTransceiver);
+  t->Start();
+}
+
+void TResRun::StartCheckStep(TResRunRow& row) {
+  TResCheckThread* t = ResCheckManager().CreateNew();
+  FPlanner.FillCheck(*t->Checker(), FChain[row.Step], *row.Node, FTransceiver);
+  t->Start();
+}
+
+bool TResRun::Start(TResWorkType work, const std::vector<TIPNode*>& nodes) {
+  if (FBusy) Stop();
+  if (work == rwtDownload)
+    ResDownloadManager().Clear();
+  else
+    ResCheckManager().Clear();
+  if (nodes.empty()) return false;
+  FWork = work;
+  FRows.clear();
+  for (TIPNode* n : nodes) {
+    TResRunRow row;
+    row.Node = n;
+    row.RefID = n->ID;
+    row.Sync = svDownloading;
+    row.Progress.assign(FChain.size(), 0);
+    FRows.push_back(std::move(row));
+  }
+  if (work == rwtCheck && FChain.size() > 1) FColours.assign(FChain.size(), bcGreen);
+  // Workers are created for all rows before any starts, as the windows do.
+  for (auto& row : FRows) {
+    if (work == rwtDownload) {
+      TResDownloadThread* t = ResDownloadManager().CreateNew();
+      FPlanner.FillDownload(*t->Downloader(), FChain[0], *row.Node, FTransceiver);
+    } else {
+      TResCheckThread* t = ResCheckManager().CreateNew();
+      FPlanner.FillCheck(*t->Checker(), FChain[0], *row.Node, FTransceiver);
+    }
+  }
+  if (work == rwtDownload)
+    ResDownloadManager().StartAll();
+  else
+    ResCheckManager().StartAll();
+  FBusy = true;
+  return true;
+}
+
+bool TResRun::Tick() {
+  if (!FBusy) return false;
+  bool busy = FWork == rwtDownload ? TickDownload() : TickCheck();
+  if (!busy) {
+    if (FWork == rwtDownload) ResDownloadManager().Clear();
+    FBusy = false;
+  }
+  return busy;
+}
+
+bool TResRun::TickDownload() {
+  TResDownloadManager& m = ResDownloadManager();
+  const bool single = FChain.size() == 1;
+  // Last to first, so replacing a finished worker does not disturb the walk.
+  for (size_t i = m.Count(); i-- > 0;) {
+    TResDownloadThread* t = m.Items(i);
+    TResDownloader* d = t->Downloader();
+    TResRunRow* row = RowOf(d->RefID);
+    if (!row || row->Done) continue;
+    switch (d->State.load()) {
+      case rdsNone:
+        break;
+      case rdsTrans:
+      case rdsEnd:
+        row->Progress[row->Step] = d->TransPercent();
+        break;
+      case rdsError:
+        // Shown once the worker has ended, so its message is final.
+        if (t->IsRunning()) break;
+        row->Sync = svUnsynchronized;
+        row->Brief = d->ErrorStr;
+        if (!single) FColours[row->Step] = bcGreen;
+        row->Done = true;
+        break;
+      case rdsDone:
+        if (t->IsRunning()) break;
+        row->Progress[row->Step] = 100;
+        if (row->Step + 1 < FChain.size()) {
+          m.Remove(t);
+          ++row->Step;
+          StartDownloadStep(*row);
+        } else {
+          row->Sync = svSynchronized;
+          row->Brief = EngineText("DM_LABEL_Finished", "finished");
+          row->Done = true;
+        }
+        break;
+    }
+  }
+  for (const auto& r : FRows)
+    if (!r.Done) return true;
+  return false;
+}
+
+bool TResRun::TickCheck() {
+  TResCheckManager& m = ResCheckManager();
+  const bool single = FChain.size() == 1;
+  for (size_t i = m.Count(); i-- > 0;) {
+    TResCheckThread* t = m.Items(i);
+    TResChecker* c = t->Checker();
+    TResRunRow* row = RowOf(c->RefID);
+    if (!row || row->Done) continue;
+    TResCheckState s = c->State;
+    if (s == rcsNone || t->IsRunning()) continue;
+    if (s == rcsError) {
+      row->Sync = svUnsynchronized;
+      row->Brief = c->ErrorStr;
+      row->Done = true;
+      continue;
+    }
+    row->Progress[row->Step] = 100;
+    const bool same = c->Synchronized();
+    if (single) {
+      row->Sync = same ? svSynchronized : svUnsynchronized;
+      row->Brief = UpdateTimeBrief(c->DownloadTime);
+      row->Done = true;
+      continue;
+    }
+    // A unit found out of date once stays out of date for the rest of its chain.
+    if (same && (row->Step == 0 || row->Sync != svUnsynchronized)) {
+      row->Sync = svSynchronized;
+    } else {
+      row->Sync = svUnsynchronized;
+      FColours[row->Step] = bcRed;
+    }
+    if (row->Step <= 1) row->Brief = UpdateTimeBrief(c->DownloadTime);
+    if (row->Step + 1 < FChain.size()) {
+      m.Remove(t);
+      ++row->Step;
+      StartCheckStep(*row);
+    } else {
+      row->Brief = EngineText("DM_LABEL_Finished", "finished");
+      row->Done = true;
+    }
+  }
+  for (const auto& r : FRows)
+    if (!r.Done) return true;
+  return false;
+}
+
+void TResRun::Stop() {
+  if (FWork == rwtDownload)
+    ResDownloadManager().StopAll();
+  else if (FWork == rwtCheck)
+    ResCheckManager().StopAll();
+  FBusy = false;
+}

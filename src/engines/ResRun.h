@@ -1,0 +1,69 @@
+#pragma once
+// One table download or check run over several units, as the table download
+// windows drive it: a worker per unit in the program-wide managers, polled by
+// Tick on the thread that owns the project (the windows' 100-ms timer, or the
+// CLI's loop). A run over one table kind behaves as the single-table windows;
+// a run over the all-resources chain sends (or checks) the tables of each unit
+// one after another, starting the next table's worker when the previous one has
+// ended, all units in parallel.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tables/ResourceTable.h"
+
+class TDownloadPlanner;
+class TFileTransceiver;
+class TIPNode;
+
+enum TResWorkType : int { rwtNone = 0, rwtDownload = 1, rwtCheck = 2 };
+// The Sychronize column's values.
+enum TSyncValue { svUnchecked = 0, svSynchronized = 1, svUnsynchronized = 2, svDownloading = 3 };
+enum TBarColour { bcDefault, bcGreen, bcRed };
+
+struct TResRunRow {
+  TIPNode* Node = nullptr;
+  std::string RefID;  // the unit's ID
+  int Sync = svUnchecked;
+  std::vector<int> Progress;  // one bar per table of the chain
+  std::string Brief;
+  size_t Step = 0;  // the table being worked on
+  bool Done = false;
+};
+
+class TResRun {
+public:
+  // `chain` is one table kind or AllResourcesChain(). Planner and transceiver outlive the run.
+  TResRun(TDownloadPlanner& planner, TFileTransceiver& transceiver, std::vector<TTableKind> chain);
+  ~TResRun();
+
+  // Clears the manager of that work, makes one row and one worker per unit (first
+  // table) and starts them all. False, doing nothing, when `nodes` is empty.
+  bool Start(TResWorkType work, const std::vector<TIPNode*>& nodes);
+  // Shows the workers' states in the rows and advances the chains; true while busy.
+  bool Tick();
+  // Stops every worker of the run (downloads in progress are cancelled) and clears the manager.
+  void Stop();
+
+  bool Busy() const { return FBusy; }
+  TResWorkType Work() const { return FWork; }
+  const std::vector<TResRunRow>& Rows() const { return FRows; }
+  const std::vector<TTableKind>& Chain() const { return FChain; }
+  // Bar colour of each table's column (a colour belongs to the whole column).
+  const std::vector<int>& ColumnColours() const { return FColours; }
+
+private:
+  bool TickDownload();
+  bool TickCheck();
+  TResRunRow* RowOf(const std::string& refID);
+  void StartDownloadStep(TResRunRow& row);
+  void StartCheckStep(TResRunRow& row);
+
+  TDownloadPlanner& FPlanner;
+  TFileTransceiver& FTransceiver;
+  std::vector<TTableKind> FChain;
+  std::vector<TResRunRow> FRows;
+  std::vector<int> FColours;
+  TResWorkType FWork = rwtNone;
+  bool FBusy = false;
+};

@@ -1,0 +1,187 @@
+#include "model/TextFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "model/CodePage.h"
+#include "model/Errors.h"
+#include "model/Utility.h"
+
+namespace {
+std::string SysError(const std::string& what, const std::string& fileName, int err) {
+  return what + " \"" + fileName + "\": " + std::strerror(err);
+}
+
+class TFd {
+public:
+  explicit TFd(int fd) : Fd(fd) {}
+  ~TFd() {
+    if (Fd >= 0) ::close(Fd);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int Release() {
+    int f = Fd;
+    Fd = -1;
+    return f;
+  }
+  int Fd;
+};
+
+bool StartsWith(const std::string& s, const char* prefix, size_t n) {
+  return s.size() >= n && std::memcmp(s.data(), prefix, n) == 0;
+}
+}  // namespace
+
+std::vector<std::string> SplitTextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0, i = 0, n = text.size();
+  while (i < n) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.emplace_back(text, start, i - start);
+      i += (c == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < n) lines.emplace_back(text, start, n - start);
+  return lines;
+}
+
+TTextFileContent DecodeTextBytes(const std::string& bytes, int codepage) {
+  TTextFileContent r;
+  std::string text;
+  if (StartsWith(bytes, "\xEF\xBB\xBF", 3)) {
+    r.Encoding = TTextEncoding::UTF8;
+    text = bytes.substr(3);
+    if (!IsValidUTF8(text)) text = UTF8ToAnsi(text, 65001);  // bad sequences become "?"
+  } else if (StartsWith(bytes, "\xFF\xFE", 2)) {
+    r.Encoding = TTextEncoding::UTF16LE;
+    text = UTF16LEToUTF8(bytes.substr(2));
+  } else if (StartsWith(bytes, "\xFE\xFF", 2)) {
+    r.Encoding = TTextEncoding::UTF16BE;
+    text = UTF16BEToUTF8(bytes.substr(2));
+  } else {
+    r.Encoding = TTextEncoding::Ansi;
+    text = AnsiToUTF8(bytes, codepage);
+  }
+  r.Lines = SplitTextLines(text);
+  return r;
+}
+
+TTextFileContent DecodeTextBytes(const std::string& bytes) { return DecodeTextBytes(bytes, SystemAnsiCodePage()); }
+
+TTextFileContent ReadTextFile(const std::string& fileName, int codepage) {
+  return DecodeTextBytes(ReadFileBytes(fileName), codepage);
+}
+
+TTextFileContent ReadTextFile(const std::string& fileName) { return ReadTextFile(fileName, SystemAnsiCodePage()); }
+
+std::string EncodeTextLines(const std::vector<std::string>& lines, TTextEncoding encoding, int codepage) {
+  std::string text;
+  for (const auto& l : lines) {
+    text += l;
+    text += "\r\n";
+  }
+  switch (encoding) {
+    case TTextEncoding::UTF8: return "\xEF\xBB\xBF" + text;
+    case TTextEncoding::UTF16LE: return "\xFF\xFE" + UTF8ToUTF16LE(text);
+    case TTextEncoding::UTF16BE: return "\xFE\xFF" + UTF8ToUTF16BE(text);
+    case TTextEncoding::Ansi: break;
+  }
+  return UTF8ToAnsi(text, codepage);
+}
+
+void WriteTextFile(const std::string& fileName, const std::vector<std::string>& lines, TTextEncoding encoding,
+                   int codepage) {
+  WriteFileAtomic(fileName, EncodeTextLines(lines, encoding, codepage));
+}
+
+void WriteTextFile(const std::string& fileName, const std::vector<std::string>& lines, TTextEncoding encoding) {
+  WriteTextFile(fileName, lines, encoding, SystemAnsiCodePage());
+}
+
+std::string ReadFileBytes(const std::string& fileName) {
+  TFd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Fd < 0) throw EFileError(SysError("Cannot open file", fileName, errno));
+  struct stat st {};
+  if (::fstat(fd.Fd, &st) != 0) throw EFileError(SysError("Cannot read file", fileName, errno));
+  if (!S_ISREG(st.st_mode)) throw EFileError("Cannot read file \"" + fileName + "\": not a regular file");
+  std::string data;
+  data.reserve(static_cast<size_t>(st.st_size));
+  char buf[1 << 16];
+  while (true) {
+    ssize_t n = ::read(fd.Fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw EFileError(SysError("Cannot read file", fileName, errno));
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  return data;
+}
+
+void WriteFileAtomic(const std::string& fileName, const std::string& bytes) {
+  namespace fs = std::filesystem;
+  // Replace the file a link points to, not the link.
+  fs::path target(fileName);
+  std::error_code ec;
+  if (fs::is_symlink(target, ec)) {
+    fs::path resolved = fs::weakly_canonical(target, ec);
+    if (!ec) target = resolved;
+  }
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  struct stat old {};
+  bool hadOld = ::stat(target.c_str(), &old) == 0;
+  if (hadOld && S_ISDIR(old.st_mode)) throw EFileError("Cannot write file \"" + fileName + "\": it is a folder");
+
+  std::string tmp;
+  TFd fd(-1);
+  for (int attempt = 0; attempt < 16 && fd.Fd < 0; ++attempt) {
+    tmp = (dir / ("." + target.filename().string() + "." + GetGUIDStr().substr(0, 12) + ".tmp")).string();
+    fd.Fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd.Fd < 0 && errno != EEXIST) break;
+  }
+  if (fd.Fd < 0) throw EFileError(SysError("Cannot create file", fileName, errno));
+
+  auto fail = [&](const char* what, int err) {
+    ::close(fd.Release());
+    ::unlink(tmp.c_str());
+    throw EFileError(SysError(what, fileName, err));
+  };
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd.Fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("Cannot write file", errno);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (hadOld && ::fchmod(fd.Fd, old.st_mode & 07777) != 0) fail("Cannot write file", errno);
+  if (::fsync(fd.Fd) != 0) fail("Cannot write file", errno);
+  if (::close(fd.Release()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    throw EFileError(SysError("Cannot write file", fileName, err));
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    throw EFileError(SysError("Cannot write file", fileName, err));
+  }
+  // Make the rename itself durable; a failure here no longer endangers the data.
+  TFd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dfd.Fd >= 0) ::fsync(dfd.Fd);
+}

@@ -1,0 +1,73 @@
+#include "net/Bytes.h"
+
+#include <arpa/inet.h>
+
+
+void PutU8(std::string& s, uint8_t v) { s.push_back(static_cast<char>(v)); }
+void PutU16(std::string& s, uint16_t v) {
+  s.push_back(static_cast<char>(v >> 8));
+  s.push_back(static_cast<char>(v & 0xFF));
+}
+void PutU32(std::string& s, uint32_t v) {
+  PutU16(s, static_cast<uint16_t>(v >> 16));
+  PutU16(s, static_cast<uint16_t>(v & 0xFFFF));
+}
+void PutFixed(std::string& s, const std::string& text, size_t width) {
+  std::string t = text.substr(0, width);
+  t.resize(width, '\0');
+  s += t;
+}
+
+std::string HexUpper(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  out.resize(bytes.size() * 2);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    auto b = static_cast<unsigned char>(bytes[i]);
+    out[2 * i] = digits[b >> 4];
+    out[2 * i + 1] = digits[b & 0x0F];
+  }
+  return out;
+}
+
+std::string IPToBytes(const std::string& dotted) {
+  in_addr a{};
+  if (inet_pton(AF_INET, dotted.c_str(), &a) != 1) return std::string(4, '\0');
+  return std::string(reinterpret_cast<const char*>(&a.s_addr), 4);  // network order = first octet first
+}
+
+std::string BytesToIP(const std::string& four) {
+  std::string out;
+  for (size_t i = 0; i < 4; ++i) {
+    if (i) out += '.';
+    out += std::to_string(i < four.size() ? static_cast<unsigned char>(four[i]) : 0);
+  }
+  return out;
+}
+
+bool IsDottedIPv4(const std::string& s) {
+  in_addr a{};
+  return inet_pton(AF_INET, s.c_str(), &a) == 1;
+}
+
+std::string TrimCtl(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+  return s.substr(b, e - b);
+}
+
+uint8_t TBodyReader::U8(size_t off) const {
+  return off < FData.size() ? static_cast<uint8_t>(FData[off]) : 0;
+}
+uint16_t TBodyReader::U16(size_t off) const {
+  return static_cast<uint16_t>((U8(off) << 8) | U8(off + 1));
+}
+uint32_t TBodyReader::U32(size_t off) const {
+  return (static_cast<uint32_t>(U16(off)) << 16) | U16(off + 2);
+}
+std::string TBodyReader::Str(size_t off, size_t len) const {
+  if (off >= FData.size()) return {};
+  return FData.substr(off, len);
+}
+std::string TBodyReader::Rest(size_t off) const { return off >= FData.size() ? std::string() : FData.substr(off); }

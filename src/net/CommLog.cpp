@@ -1,0 +1,96 @@
+#include "net/CommLog.h"
+
+#include <chrono>
+#include <ctime>
+
+static constexpr auto kFlushEvery = std::chrono::milliseconds(100);
+
+TCommLog::~TCommLog() { StopLog(); }
+
+std::string TCommLog::TimeStamp() {
+  using namespace std::chrono;
+  auto now = system_clock::now();
+  std::time_t t = system_clock::to_time_t(now);
+  int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d:%03d", tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
+  return buf;
+}
+
+bool TCommLog::StartLog(const std::string& fileName) {
+  std::lock_guard<std::mutex> ss(FStartStop);
+  StopLocked();
+  FILE* f = std::fopen(fileName.c_str(), "wb");
+  if (!f) return false;
+  {
+    std::lock_guard<std::mutex> io(FIoLock);
+    FFile = f;
+  }
+  {
+    std::lock_guard<std::mutex> l(FLock);
+    FBuffer.clear();
+    FStopFlusher = false;
+    FEnabled = true;
+  }
+  FFlusher = std::thread([this] { FlusherLoop(); });
+  return true;
+}
+
+void TCommLog::StopLog() {
+  std::lock_guard<std::mutex> ss(FStartStop);
+  StopLocked();
+}
+
+void TCommLog::StopLocked() {
+  {
+    std::lock_guard<std::mutex> l(FLock);
+    FEnabled = false;
+    FStopFlusher = true;
+  }
+  FWake.notify_all();
+  if (FFlusher.joinable()) FFlusher.join();
+  Flush();
+  std::lock_guard<std::mutex> io(FIoLock);
+  if (FFile) {
+    std::fclose(FFile);
+    FFile = nullptr;
+  }
+}
+
+void TCommLog::WriteLog(const std::string& message) {
+  if (!Enabled()) return;
+  // The stamp and the line are built before the lock is taken.
+  std::string line = TimeStamp();
+  line += "  ";
+  line += message;
+  line += "\r\n";
+  std::lock_guard<std::mutex> l(FLock);
+  if (!FEnabled) return;
+  FBuffer += line;
+}
+
+void TCommLog::Flush() {
+  // Holding FIoLock while taking the buffer keeps chunks in the order they were taken.
+  std::lock_guard<std::mutex> io(FIoLock);
+  std::string chunk;
+  {
+    std::lock_guard<std::mutex> l(FLock);
+    chunk.swap(FBuffer);
+  }
+  if (FFile && !chunk.empty()) {
+    std::fwrite(chunk.data(), 1, chunk.size(), FFile);
+    std::fflush(FFile);
+  }
+}
+
+void TCommLog::FlusherLoop() {
+  std::unique_lock<std::mutex> l(FLock);
+  while (!FStopFlusher) {
+    FWake.wait_for(l, kFlushEvery, [this] { return FStopFlusher; });
+    l.unlock();
+    Flush();
+    l.lock();
+  }
+}

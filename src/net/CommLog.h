@@ -1,0 +1,45 @@
+#pragma once
+// The communication log: one line per event, "HH:MM:SS:mmm", two blanks, the
+// message, CR LF. Lines are appended to a memory buffer under a short lock and
+// written by a flusher thread at least every 200 ms and on StopLog, so logging
+// never waits for the disk inside a transfer. Lines never interleave.
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class TCommLog {
+public:
+  TCommLog() = default;
+  ~TCommLog();
+  TCommLog(const TCommLog&) = delete;
+  TCommLog& operator=(const TCommLog&) = delete;
+
+  // Creates (empties) the file and turns the log on. A log already open is
+  // stopped first, so the new file starts clean. False when the file cannot be created.
+  bool StartLog(const std::string& fileName);
+  void StopLog();
+  void WriteLog(const std::string& message);
+  bool Enabled() const { return FEnabled.load(std::memory_order_relaxed); }
+  // Writes what is buffered now (tests and shutdown).
+  void Flush();
+
+  // The time-of-day stamp of a line, e.g. "09:05:03:042".
+  static std::string TimeStamp();
+
+private:
+  void FlusherLoop();
+  void StopLocked();
+
+  std::atomic<bool> FEnabled{false};
+  std::mutex FLock;  // FBuffer, FStopFlusher
+  std::string FBuffer;
+  bool FStopFlusher = false;
+  std::condition_variable FWake;
+  std::mutex FIoLock;  // FFile and the order of chunks on disk
+  FILE* FFile = nullptr;
+  std::thread FFlusher;
+  std::mutex FStartStop;  // serialises StartLog/StopLog
+};

@@ -1,0 +1,236 @@
+#include "net/FileTransceiver.h"
+
+#include <algorithm>
+
+#include "net/FileParse.h"
+#include "net/Frame.h"
+#include "net/NetRuntime.h"
+#include "net/UDPCmdTransfer.h"
+
+namespace {
+
+constexpr uint8_t kExchangeFailed = 255;
+constexpr uint8_t kNoReply = 254;
+
+// A command carrying the packed body `p`, with a fresh ID and a wanted return.
+template <class TBody>
+void Fill(TUDPCmd& cmd, TBody& p) {
+  p.DoPacking();
+  cmd.CmdCode = p.CmdCode;
+  cmd.SubCode = p.SubCode;
+  cmd.CmdID = static_cast<uint16_t>(GetNextCmdID());
+  cmd.CmdData = std::move(p.CmdData);
+  cmd.WantReturn = true;
+}
+
+// The code a download step reports, from a return of class R read through `code`.
+template <class R, class F>
+uint8_t StepResult(bool sent, const TUDPCmd& cmd, F code) {
+  if (!sent) return kExchangeFailed;
+  const R* r = cmd.ReturnParse<R>();
+  if (!r) return kNoReply;
+  return code(*r);
+}
+
+void LogStep(const std::string& ip, const char* step, uint8_t result) {
+  if (!LogEnabled()) return;
+  std::string line = ip;
+  line += " upgrade ";
+  line += step;
+  if (result == kExchangeFailed)
+    line += " send fail";
+  else if (result == kNoReply)
+    line += " no reply";
+  else
+    line += " return:" + std::to_string(result);
+  WriteLog(line);
+}
+
+}  // namespace
+
+bool TFileTransceiver::Open() { return Transfer() != nullptr; }
+
+bool TFileTransceiver::Opened() const {
+  std::lock_guard<std::mutex> l(FOpenLock);
+  return FTransfer != nullptr;
+}
+
+TUDPCmdTransfer* TFileTransceiver::Transfer() {
+  std::lock_guard<std::mutex> l(FOpenLock);
+  if (!FTransfer && TNetRuntime::Current()) FTransfer = UDPCmdTransferManager().GetTransfer(LocalPort);
+  return FTransfer;
+}
+
+bool TFileTransceiver::Exchange(const std::string& IP, TUDPCmd& cmd, int timeOut) {
+  TUDPCmdTransfer* t = Transfer();
+  if (!t) return false;
+  cmd.TimeOut = timeOut;
+  return t->SendCmd(ResTransCode_Cmd, cmd, IP, RemotePort);
+}
+
+uint8_t TFileTransceiver::Download_Req(const std::string& IP, uint16_t ResID, uint32_t TotalLen, uint16_t PackLen,
+                                       const std::string& MD5Str, const std::string& FileName) {
+  TParse_FT_DOWNLOAD_REQ_S p;
+  p.ResID = ResID;
+  p.TotalLen = TotalLen;
+  p.PackLen = PackLen;
+  p.MD5Str = MD5Str;
+  p.FileName = FileName;
+  TUDPCmd cmd;
+  Fill(cmd, p);
+  bool sent = Exchange(IP, cmd, kReturnTimeOut);
+  uint8_t result = StepResult<TParse_FT_DOWNLOAD_REQ_R>(sent, cmd, [](auto& r) { return r.Agree; });
+  LogStep(IP, "req", result);
+  return result;
+}
+
+uint8_t TFileTransceiver::Download_Trans(const std::string& IP, uint16_t ResID, uint32_t PackNo, uint16_t Len,
+                                         const std::string& Data) {
+  TParse_FT_DOWNLOAD_TRANS_S p;
+  p.ResID = ResID;
+  p.PackNo = static_cast<uint16_t>(PackNo);  // sent modulo 65536
+  p.PackLen = Len;
+  p.PackData = Data;
+  TUDPCmd cmd;
+  Fill(cmd, p);
+  bool sent = Exchange(IP, cmd, kReturnTimeOut);
+  uint8_t result = StepResult<TParse_FT_DOWNLOAD_TRANS_R>(sent, cmd, [](auto& r) { return r.RetCode; });
+  LogStep(IP, "trans", result);
+  return result;
+}
+
+uint8_t TFileTransceiver::Download_End(const std::string& IP, uint16_t ResID) {
+  TParse_FT_DOWNLOAD_END_S p;
+  p.ResID = ResID;
+  TUDPCmd cmd;
+  Fill(cmd, p);
+  bool sent = Exchange(IP, cmd, kReturnTimeOut);
+  uint8_t result = StepResult<TParse_FT_DOWNLOAD_END_R>(sent, cmd, [](auto& r) { return r.RetCode; });
+  LogStep(IP, "end", result);
+  return result;
+}
+
+bool TFileTransceiver::Download_Cancel(const std::string& IP, uint16_t ResID) {
+  TParse_FT_DOWNLOAD_CANCEL_S p;
+  p.ResID = ResID;
+  TUDPCmd cmd;
+  Fill(cmd, p);
+  if (!Exchange(IP, cmd, kReturnTimeOut)) return false;
+  const auto* r = cmd.ReturnParse<TParse_FT_DOWNLOAD_CANCEL_R>();
+  return r && r->RetCode == 0;
+}
+
+uint8_t TFileTransceiver::QueryRes(const std::string& IP, uint16_t ResID, std::string& MD5Str, double& ResTime) {
+  TParse_FT_QUERY_S p;
+  p.ResID = ResID;
+  TUDPCmd cmd;
+  Fill(cmd, p);
+  bool sent = Exchange(IP, cmd, kReturnTimeOut);
+  uint8_t result = StepResult<TParse_FT_QUERY_R>(sent, cmd, [](auto& r) { return r.RetState; });
+  if (result == 0) {
+    const auto* r = cmd.ReturnParse<TParse_FT_QUERY_R>();
+    MD5Str = r->MD5str;
+    ResTime = r->ResTime;
+  }
+  return result;
+}
+
+bool TFileTransceiver::Upgrade_Reboot(const std::string& IP, uint16_t ResID, uint32_t FirmSize, uint16_t PackLen,
+                                      const std::string& MD5Str) {
+  TParse_FT_Upgrade_Reboot_S p;
+  p.ResID = ResID;
+  p.FirmSize = FirmSize;
+  p.PackLen = PackLen;
+  p.FirmMD5 = MD5Str;
+  TUDPCmd cmd;
+  Fill(cmd, p);
+  if (!Exchange(IP, cmd, kRebootTimeOut)) return false;
+  const auto* r = cmd.ReturnParse<TParse_FT_Upgrade_Reboot_R>();
+  return r && r->RetCode == 0;
+}
+
+bool TFileTransceiver::Upgrade_Check(const std::string& IP, uint16_t ResID, uint8_t& RetCode, std::string& Version,
+                                     uint32_t& FirmSize, std::string& MD5Str) {
+  TParse_FT_Upgrade_CheckVersion_S p;
+  p.ResID = ResID;
+  TUDPCmd cmd;
+  Fill(cmd, p);
+  if (!Exchange(IP, cmd, kReturnTimeOut)) return false;
+  const auto* r = cmd.ReturnParse<TParse_FT_Upgrade_CheckVersion_R>();
+  // A return too short to carry version, length and digest is no answer.
+  if (!r || r->Malformed) return false;
+  RetCode = r->RetCode;
+  Version = r->Version;
+  FirmSize = r->Length;
+  MD5Str = r->MD5Str;
+  return true;
+}
+
+int TFileTransceiver::GetUpgradeResult(const std::string& IP) {
+  TUDPCmdTransfer* t = Transfer();
+  std::lock_guard<std::mutex> l(FResultLock);
+  if (t) {
+    while (std::unique_ptr<TUDPCmd> c = t->PickCmd()) {
+      if (auto* f = dynamic_cast<TParse_FT_Upgrade_Finished_R*>(c->Parse.get()))
+        UpgradeResultList.emplace_back(c->FromIP, f->RetCode);
+    }
+  }
+  auto it = std::find_if(UpgradeResultList.begin(), UpgradeResultList.end(),
+                         [&](const auto& e) { return e.first == IP; });
+  if (it == UpgradeResultList.end()) return -1;
+  int code = it->second;
+  UpgradeResultList.erase(it);
+  return code;
+}
+
+bool TFileTransceiver::Upload_Req(const std::string& IP, uint16_t ResID, uint32_t& TotalLen, uint16_t& PackLen,
+                                  std::string& MD5Str, std::string& FileName) {
+  TParse_FT_UPLOAD_REQ_S p;
+  p.ResID = ResID;
+  TUDPCmd cmd;
+  Fill(cmd, p);
+  if (!Exchange(IP, cmd, kReturnTimeOut)) return false;
+  const auto* r = cmd.ReturnParse<TParse_FT_UPLOAD_REQ_R>();
+  if (!r || r->RetCode != 0) return false;
+  TotalLen = r->TotalLen;
+  PackLen = r->PackLen;
+  MD5Str = r->MD5Str;
+  FileName = r->FileName;
+  return true;
+}
+
+bool TFileTransceiver::Upload_Trans(const std::string& IP, uint16_t ResID, uint32_t PackNo, uint16_t PackLen,
+                                    uint16_t& RetLen, std::string& PackData) {
+  TParse_FT_Upload_TRANS_S p;
+  p.ResID = ResID;
+  p.PackNo = static_cast<uint16_t>(PackNo);
+  p.PackLen = PackLen;
+  TUDPCmd cmd;
+  Fill(cmd, p);
+  if (!Exchange(IP, cmd, kReturnTimeOut)) return false;
+  const auto* r = cmd.ReturnParse<TParse_FT_Upload_TRANS_R>();
+  if (!r || r->RetCode != 0 || r->PackLen != PackLen) return false;
+  RetLen = r->PackLen;
+  PackData = r->PackData;
+  return true;
+}
+
+bool TFileTransceiver::Upload_End(const std::string& IP, uint16_t ResID, uint8_t RetCode) {
+  TParse_FT_Upload_END_S p;
+  p.ResID = ResID;
+  p.RetCode = RetCode;
+  TUDPCmd cmd;
+  Fill(cmd, p);
+  if (!Exchange(IP, cmd, kReturnTimeOut)) return false;
+  return cmd.ReturnParse<TParse_FT_Upload_END_R>() != nullptr;
+}
+
+bool TFileTransceiver::Upload_Cancel(const std::string& IP, uint16_t ResID) {
+  TParse_FT_Upload_CANCEL_S p;
+  p.ResID = ResID;
+  TUDPCmd cmd;
+  Fill(cmd, p);
+  if (!Exchange(IP, cmd, kReturnTimeOut)) return false;
+  const auto* r = cmd.ReturnParse<TParse_FT_Upload_CANCEL_R>();
+  return r && r->RetCode == 0;
+}

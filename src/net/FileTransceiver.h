@@ -1,0 +1,77 @@
+#pragma once
+// File operations on one device, each one blocking exchange on the transport of
+// port 25008: download request / packet / end / cancel, resource query, the
+// firmware install order and version check, the collection of the devices'
+// unasked "upgrade finished" reports, and the upload mirror operations.
+//
+// Result codes of the download operations and the query: 0 accepted, 255 the
+// exchange failed, 254 the return was missing, malformed or of another kind,
+// anything else the device's own code. The operations are virtual so the
+// engines can be driven by a scripted transceiver in tests.
+//
+// Several worker threads may call one transceiver at once: nothing but the
+// upgrade-result list is kept between calls, and its lock is always taken
+// before the transport's queue lock, never after.
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TUDPCmd;
+class TUDPCmdTransfer;
+
+constexpr uint16_t DefResLocalPort = 25008;
+constexpr uint16_t DefResRemotePort = 25008;
+
+class TFileTransceiver {
+public:
+  explicit TFileTransceiver(uint16_t localPort = DefResLocalPort, uint16_t remotePort = DefResRemotePort)
+      : LocalPort(localPort), RemotePort(remotePort) {}
+  virtual ~TFileTransceiver() = default;
+  TFileTransceiver(const TFileTransceiver&) = delete;
+  TFileTransceiver& operator=(const TFileTransceiver&) = delete;
+
+  // Gets the transport of LocalPort from the network runtime; false when the port cannot be bound.
+  virtual bool Open();
+  void Close() {}  // the transport lives on until the program ends
+  bool Opened() const;
+
+  virtual uint8_t Download_Req(const std::string& IP, uint16_t ResID, uint32_t TotalLen, uint16_t PackLen,
+                               const std::string& MD5Str, const std::string& FileName);
+  virtual uint8_t Download_Trans(const std::string& IP, uint16_t ResID, uint32_t PackNo, uint16_t Len,
+                                 const std::string& Data);
+  virtual uint8_t Download_End(const std::string& IP, uint16_t ResID);
+  virtual bool Download_Cancel(const std::string& IP, uint16_t ResID);
+  // On 0, MD5Str holds the 16 digest bytes the device reported and ResTime its receive time.
+  virtual uint8_t QueryRes(const std::string& IP, uint16_t ResID, std::string& MD5Str, double& ResTime);
+  virtual bool Upgrade_Reboot(const std::string& IP, uint16_t ResID, uint32_t FirmSize, uint16_t PackLen,
+                              const std::string& MD5Str);
+  virtual bool Upgrade_Check(const std::string& IP, uint16_t ResID, uint8_t& RetCode, std::string& Version,
+                             uint32_t& FirmSize, std::string& MD5Str);
+  // The code of the oldest upgrade-finished report from IP, removed; -1 when there is none.
+  virtual int GetUpgradeResult(const std::string& IP);
+
+  bool Upload_Req(const std::string& IP, uint16_t ResID, uint32_t& TotalLen, uint16_t& PackLen,
+                  std::string& MD5Str, std::string& FileName);
+  bool Upload_Trans(const std::string& IP, uint16_t ResID, uint32_t PackNo, uint16_t PackLen, uint16_t& RetLen,
+                    std::string& PackData);
+  bool Upload_End(const std::string& IP, uint16_t ResID, uint8_t RetCode);
+  bool Upload_Cancel(const std::string& IP, uint16_t ResID);
+
+  const uint16_t LocalPort;
+  const uint16_t RemotePort;
+  static constexpr int kReturnTimeOut = 5000;
+  static constexpr int kRebootTimeOut = 25000;
+
+private:
+  // One blocking exchange; false when the transceiver cannot be opened or the exchange failed.
+  bool Exchange(const std::string& IP, TUDPCmd& cmd, int timeOut);
+  TUDPCmdTransfer* Transfer();
+
+  mutable std::mutex FOpenLock;
+  TUDPCmdTransfer* FTransfer = nullptr;
+
+  std::mutex FResultLock;  // UpgradeResultList; taken before the transport's queue lock
+  std::vector<std::pair<std::string, int>> UpgradeResultList;
+};

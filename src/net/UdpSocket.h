@@ -1,0 +1,52 @@
+#pragma once
+// A UDP socket (IPv4) owned by one object, and a waker that ends a blocked receive
+// from another thread, so a receiving thread can always be stopped and joined.
+#include <cstdint>
+#include <string>
+
+class TWaker {
+public:
+  TWaker();
+  ~TWaker();
+  TWaker(const TWaker&) = delete;
+  TWaker& operator=(const TWaker&) = delete;
+  void Wake();   // makes every present and future wait return until Clear
+  void Clear();
+  int Fd() const { return FRead; }
+
+private:
+  int FRead = -1, FWrite = -1;
+};
+
+enum class TRecvResult { Data, Timeout, Woken, Error };
+
+class TUdpSocket {
+public:
+  TUdpSocket() = default;
+  ~TUdpSocket() { Close(); }
+  TUdpSocket(TUdpSocket&& o) noexcept : FFd(o.FFd), FLastError(o.FLastError) { o.FFd = -1; }
+  TUdpSocket& operator=(TUdpSocket&& o) noexcept;
+  TUdpSocket(const TUdpSocket&) = delete;
+  TUdpSocket& operator=(const TUdpSocket&) = delete;
+
+  // Creates the socket and binds bindAddr ("" = any address) at port (0 = any port).
+  bool Open(const std::string& bindAddr, uint16_t port);
+  bool IsOpen() const { return FFd >= 0; }
+  void Close();
+  int Fd() const { return FFd; }
+  int LastError() const { return FLastError; }
+  uint16_t LocalPort() const;
+
+  bool SendTo(const std::string& data, const std::string& ip, uint16_t port);
+  // Waits up to timeoutMs (negative: for ever) for a datagram; a waker, when given, ends the wait.
+  TRecvResult Receive(std::string& data, std::string& fromIP, int timeoutMs, const TWaker* waker = nullptr);
+  // Reads one datagram that is already there; false when none (or on an error).
+  bool ReceiveNow(std::string& data, std::string& fromIP, uint16_t* fromPort = nullptr);
+
+private:
+  int FFd = -1;
+  int FLastError = 0;
+};
+
+// True when a UDP socket can be bound to bindAddr ("" = any address) at port.
+bool TestPortUse(uint16_t port, const std::string& bindAddr = "");

@@ -1,0 +1,143 @@
+#pragma once
+// The content frames of devices: IP nodes of every type and single stations.
+// Each has the pages "Property", "Parameter" and "Utility"; the IP node
+// frames add their station pages and "Video Resources". On receiving the
+// project a frame asks the device for its type and picks the device view for
+// its property and parameter pages.
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "library/ParamExchange.h"
+#include "shell/ProjectTreeDevice.h"
+#include "ui/project/ContentFrame.h"
+#include "ui/widgets/ContentPage.h"
+
+class TActivityIndicator;
+
+// Where the property and parameter pages plug in: the host gives them the
+// device, then the view the type check chose (empty: no view).
+class TDevicePageSlot : public TContentPage {
+  Q_OBJECT
+public:
+  using TContentPage::TContentPage;
+  virtual void SetDevice(const TDeviceIdentity& device, TBaseDeviceNode* node, TProject* project) = 0;
+  virtual void LoadView(const std::string& viewID) = 0;
+};
+
+// The page until the property and parameter pages are part of the program:
+// it shows which device and which view they would work on.
+class TDevicePagePlaceholder : public TDevicePageSlot {
+  Q_OBJECT
+public:
+  explicit TDevicePagePlaceholder(const char* captionKey, QWidget* parent = nullptr);
+  void SetDevice(const TDeviceIdentity& device, TBaseDeviceNode* node, TProject* project) override;
+  void LoadView(const std::string& viewID) override;
+  void ApplyLanguage() override;
+  const std::string& ViewID() const { return FViewID; }
+  bool Loaded() const { return FLoaded; }
+
+private:
+  void Show();
+  TPlaceholderPage* FInner;
+  TDeviceIdentity FDevice;
+  std::string FViewID;
+  bool FLoaded = false;
+};
+
+class TBaseDeviceContentFrame : public TPagedContentFrame {
+  Q_OBJECT
+public:
+  explicit TBaseDeviceContentFrame(QWidget* parent = nullptr);
+  ~TBaseDeviceContentFrame() override;
+
+  // The IP node the device belongs to (itself for IP node frames).
+  void SetOwner(TIPNode* owner) { FOwner = owner; }
+  void SetProject(TProject* project) override;
+
+  TIPNode* Owner() const { return FOwner; }
+  virtual TTreeItemType FrameKind() const = 0;
+  const TDeviceIdentity& Identity() const { return FIdentity; }
+  const std::string& DevType() const { return FDevType; }
+  const std::string& ViewID() const { return FViewID; }
+  bool Checking() const { return FTimer.isActive(); }
+  TDevicePageSlot* PropertyPage() const { return FPropertyPage; }
+  TDevicePageSlot* ParameterPage() const { return FParameterPage; }
+
+signals:
+  void DeviceTypeChecked();
+
+protected:
+  // The device node the pages store values for (the IP node or the station).
+  virtual TBaseDeviceNode* DeviceNode() const { return FOwner; }
+  // Pages after "Property" and "Parameter", before "Utility".
+  virtual void AddExtraPages() {}
+  void BuildPages();
+
+private:
+  void CheckDeviceType();
+  void CheckTick();
+  void CheckFinished();
+
+  TIPNode* FOwner = nullptr;
+  TDeviceIdentity FIdentity;
+  std::string FDevType;
+  std::string FViewID;
+  std::unique_ptr<IParamExchange> FExchange;
+  std::unique_ptr<TDeviceTypeCheck> FCheck;
+  QTimer FTimer;
+  TActivityIndicator* FIndicator = nullptr;
+  TDevicePageSlot* FPropertyPage = nullptr;
+  TDevicePageSlot* FParameterPage = nullptr;
+};
+
+// IP node frames: Property, Parameter, Utility, then their station pages and
+// Video Resources (the guard unit has none).
+class TIPNodeContentFrame : public TBaseDeviceContentFrame {
+  Q_OBJECT
+public:
+  TIPNodeContentFrame(TTreeItemType kind, QWidget* parent = nullptr);
+  TTreeItemType FrameKind() const override { return FKind; }
+
+protected:
+  void AddExtraPages() override;
+
+private:
+  TTreeItemType FKind;
+};
+
+#define KV_IPNODE_FRAME(Name, Kind)                                                   \
+  class Name : public TIPNodeContentFrame {                                           \
+  public:                                                                             \
+    explicit Name(QWidget* parent = nullptr) : TIPNodeContentFrame(Kind, parent) {} \
+  };
+KV_IPNODE_FRAME(TIPNodeContent_GLFrame, titIPNode_GL)
+KV_IPNODE_FRAME(TIPNodeContent_CSFrame, titIPNode_CS)
+KV_IPNODE_FRAME(TIPNodeContent_DSFrame, titIPNode_DS)
+KV_IPNODE_FRAME(TIPNodeContent_IMFrame, titIPNode_IM)
+KV_IPNODE_FRAME(TIPNodeContent_DSIMFrame, titIPNode_DSIM)
+#undef KV_IPNODE_FRAME
+
+// Single stations and monitors: Property, Parameter, Utility.
+class TStationContentFrame : public TBaseDeviceContentFrame {
+  Q_OBJECT
+public:
+  TStationContentFrame(TTreeItemType kind, QWidget* parent = nullptr);
+  TTreeItemType FrameKind() const override { return FKind; }
+
+protected:
+  TBaseDeviceNode* DeviceNode() const override;
+
+private:
+  TTreeItemType FKind;
+};
+
+#define KV_STATION_FRAME(Name, Kind)                                                   \
+  class Name : public TStationContentFrame {                                           \
+  public:                                                                              \
+    explicit Name(QWidget* parent = nullptr) : TStationContentFrame(Kind, parent) {} \
+  };
+KV_STATION_FRAME(TCSContentFrame, titCS)
+KV_STATION_FRAME(TDSContentFrame, titDS)
+KV_STATION_FRAME(TIMContentFrame, titIM)
+#undef KV_STATION_FRAME

@@ -1,0 +1,67 @@
+#pragma once
+// The content of the project node: its seven pages, the lazy reloads and
+// cross-updates between the project-level tables, and the Utility buttons.
+#include <QPushButton>
+#include <vector>
+
+#include "ui/project/ContentFrame.h"
+#include "ui/widgets/ContentPage.h"
+
+class TProjectPropertyFrame;
+
+// The Utility page: the download windows, the firmware upgrade and the name
+// list export and import.
+class TUtilityPage : public TContentPage {
+  Q_OBJECT
+public:
+  explicit TUtilityPage(QWidget* parent = nullptr);
+  void ApplyLanguage() override;
+  TProject* FProject = nullptr;
+
+  QPushButton* Button(const char* captionKey) const;
+  void ExportNameList();
+  void ImportNameList();
+  // File dialogs, replaceable by tests: the chosen path, or empty.
+  std::function<QString(const QString& proposed)> AskExportFile;
+  std::function<QString(const QString& proposed)> AskImportFile;
+
+private:
+  QString ProposedFile() const;
+  struct TButton {
+    const char* Key;
+    QPushButton* Btn;
+  };
+  std::vector<TButton> FButtons;
+};
+
+class TProjectContentFrame : public TPagedContentFrame {
+  Q_OBJECT
+public:
+  explicit TProjectContentFrame(QWidget* parent = nullptr);
+
+  void SetProject(TProject* project) override;
+  void QueryLeave() override;
+
+  // Reports of the project-level grids.
+  void IPNodeNotify(TDeviceNodeNotifyEventType event, TIPNode& node, const std::string& deletedID = {});
+  void BuildingNotify(TDeviceNodeNotifyEventType event, TBuilding& building, const std::string& deletedID = {});
+  void GatewayTableRowChanged(const std::string& rowID, const std::string& kind, int nodeID);
+  void NameListRowChanged(const std::string& rowID, const std::string& kind, int nodeID);
+  void RoomTableRowChanged(const std::string& rowID, const std::string& kind, int nodeID);
+
+  TProjectPropertyFrame* PropertyPage() const { return FPropertyPage; }
+  TUtilityPage* UtilityPage() const { return FUtilityPage; }
+  bool ReloadPending(const std::string& pageName) const;
+
+protected:
+  void PageChanged(TContentPage* left, TContentPage* entered) override;
+
+private:
+  void RefreshIPNodeRow(TContentPage* page, int nodeID);
+
+  TProjectPropertyFrame* FPropertyPage;
+  TUtilityPage* FUtilityPage;
+  bool FReload_GatewayTable = false;
+  bool FReload_RoomTable = false;
+  bool FReload_NameList = false;
+};

@@ -1,0 +1,138 @@
+#include "ui/project/ProjectViewFrame.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeView>
+
+#include "i18n/Messages.h"
+#include "ui/project/ContentFrameFactory.h"
+#include "ui/project/ContentFrame.h"
+#include "ui/project/ProjectTreeModel.h"
+
+TProjectViewFrame::TProjectViewFrame(QWidget* parent)
+    : QWidget(parent),
+      FModel(new TProjectTreeModel(FTree, this)),
+      FSplitter(new QSplitter(Qt::Horizontal, this)),
+      FTreeView(new QTreeView(FSplitter)),
+      FContentArea(new QScrollArea(FSplitter)) {
+  auto* lay = new QHBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->addWidget(FSplitter);
+
+  FTreeView->setModel(FModel);
+  FTreeView->setHeaderHidden(true);
+  FTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FTreeView->setSelectionMode(QAbstractItemView::SingleSelection);
+  FTreeView->setContextMenuPolicy(Qt::NoContextMenu);
+  FTreeView->setUniformRowHeights(true);
+  FContentArea->setWidgetResizable(true);
+  FContentArea->setFrameShape(QFrame::NoFrame);
+  FSplitter->setStretchFactor(0, 0);
+  FSplitter->setStretchFactor(1, 1);
+  FSplitter->setSizes({260, 760});
+  FSplitter->setChildrenCollapsible(false);
+
+  FTree.Hooks.ProjectChange = [this] { ProjectChange(); };
+  FTree.Hooks.SelectionChanging = [this](TTreeNode*) {
+    if (FContentFrame) FContentFrame->QueryLeave();
+  };
+  FTree.Hooks.SelectionChanged = [this](TTreeNode*) {
+    // A frame whose report moved the selection is still on the call stack:
+    // replace it once control is back in the event loop.
+    if (FTree.InNotification()) {
+      if (!FContentQueued) {
+        FContentQueued = true;
+        QTimer::singleShot(0, this, [this] {
+          FContentQueued = false;
+          ShowContent(FTree.Selected());
+        });
+      }
+      return;
+    }
+    ShowContent(FTree.Selected());
+  };
+  FModel->OnExpand = [this](const QModelIndex& i) { FTreeView->expand(i); };
+  FModel->OnSelectionMoved = [this](const QModelIndex& i) {
+    FSyncingView = true;
+    FTreeView->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    FSyncingView = false;
+  };
+  connect(FTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current, const QModelIndex&) {
+            if (FSyncingView || FTree.InClear()) return;
+            RunUserCommand([&] { FTree.Select(current.isValid() ? FModel->NodeOf(current) : nullptr); });
+          });
+}
+
+TProjectViewFrame::~TProjectViewFrame() { CloseView(); }
+
+void TProjectViewFrame::LoadProjectTree() {
+  if (FProject) FTree.LoadProjectTree(*FProject, FViewType);
+}
+
+void TProjectViewFrame::LoadProject(const std::string& fileName) {
+  TBaseProjectFrame::LoadProject(fileName);
+  LoadProjectTree();
+}
+
+void TProjectViewFrame::NewProject(const std::string& fileName, std::unique_ptr<TProject> project) {
+  try {
+    TBaseProjectFrame::NewProject(fileName, std::move(project));
+  } catch (...) {
+    LoadProjectTree();  // the project stays open, unsaved
+    throw;
+  }
+  LoadProjectTree();
+}
+
+void TProjectViewFrame::DestroyContent() {
+  if (!FContentFrame) return;
+  TBaseContentFrame* frame = FContentFrame.data();
+  FContentFrame.clear();
+  FContentArea->takeWidget();
+  delete frame;  // records its page and commits its property page
+}
+
+void TProjectViewFrame::CloseView() {
+  DestroyContent();
+  FTree.Clear();
+}
+
+void TProjectViewFrame::ReloadView() { LoadProjectTree(); }
+
+void TProjectViewFrame::ApplyLanguage() {
+  FTree.ApplyLanguage();
+  if (FContentFrame) FContentFrame->ApplyLanguage();
+}
+
+void TProjectViewFrame::SelectNode(TTreeNode* node) {
+  FSyncingView = true;
+  FTreeView->selectionModel()->setCurrentIndex(FModel->IndexOf(node), QItemSelectionModel::ClearAndSelect);
+  FSyncingView = false;
+  FTree.Select(node);
+}
+
+void TProjectViewFrame::ShowContent(TTreeNode* node) {
+  DestroyContent();
+  if (!node || !FProject) return;
+  const bool device = node->IsIPNode() || node->Kind() == titCS || node->Kind() == titDS || node->Kind() == titIM;
+  if (device) QApplication::setOverrideCursor(Qt::BusyCursor);
+  struct TRestore {
+    bool On;
+    ~TRestore() {
+      if (On) QApplication::restoreOverrideCursor();
+    }
+  } restore{device};
+  TBaseContentFrame* frame = CreateContentFrame(*node);
+  if (!frame) return;
+  frame->FProjectFrame = this;
+  FContentFrame = frame;
+  FContentArea->setWidget(frame);
+  frame->RestorePage();
+  frame->SetProject(FProject.get());
+  frame->show();
+}
