@@ -1,7 +1,51 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the program on the shipped sample project.
+# Installs what is missing, builds, and starts the desktop program.
+#   ./run.sh            the demo: a simulated installation on loopback addresses
+#                       (kvdazoviz-devsim) and the program opened on its project
+#   ./run.sh --no-demo  the program alone
 set -euo pipefail
 cd "$(dirname "$0")"
+demo=1
+case "${1:-}" in
+  "") ;;
+  --no-demo) demo=0 ;;
+  *) echo "usage: ./run.sh [--no-demo]" >&2; exit 2 ;;
+esac
 scripts/deps.sh
 scripts/build.sh build
-exec build/bin/kvdazoviz-cli info samples/demo.pf
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: no display; start it from a desktop session (or under xvfb-run)" >&2
+  exit 1
+fi
+if [ "$demo" = 0 ]; then
+  exec build/bin/kvdazoviz
+fi
+
+# The demo works on a copy, so the shipped sample stays as it is; edits to
+# the copy survive until it is deleted.
+mkdir -p build/Project
+[ -f build/Project/demo.pf ] || cp samples/demo.pf build/Project/demo.pf
+store=$(mktemp -d "${TMPDIR:-/tmp}/kvdazoviz-demo.XXXXXX")
+# The simulated units sit on 127.0.1.x; discovery is answered on 127.0.0.2
+# and the program binds 127.0.0.1, so nothing leaves this machine.
+# Each unit reports the device type of a shipped library view, so the
+# property and parameter pages find their view.
+devtypes=()
+for ip in 127.0.1.1 127.0.1.2 127.0.1.3 127.0.1.4 127.0.1.5 127.0.1.6 127.0.1.7; do
+  devtypes+=(--devtype "$ip=KV-IPG2100")
+done
+devtypes+=(--devtype 127.0.1.201=KV-GL3200 --devtype 127.0.1.202=KV-GL3200)
+build/bin/kvdazoviz-devsim --project build/Project/demo.pf --store "$store" --discovery 127.0.0.2 "${devtypes[@]}" &
+sim=$!
+cleanup() {
+  kill "$sim" 2>/dev/null || true
+  wait "$sim" 2>/dev/null || true
+  rm -rf "$store"
+}
+trap cleanup EXIT INT TERM
+sleep 0.5
+if ! kill -0 "$sim" 2>/dev/null; then
+  echo "run.sh: the device simulator did not start (is another demo running?)" >&2
+  exit 1
+fi
+build/bin/kvdazoviz --bind 127.0.0.1 --discovery-target 127.0.0.2 build/Project/demo.pf

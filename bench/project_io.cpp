@@ -93,19 +93,33 @@ std::unique_ptr<TProject> LargeProject() {
   return p;
 }
 
+// Loading is timed from an empty object to a filled one; freeing the result
+// afterwards is left out on both sides.
 void BM_PugiLoad(benchmark::State& state) {
+  const std::string file = FileIn();
   for (auto _ : state) {
-    pugi::xml_document doc;
-    if (!doc.load_file(FileIn().c_str())) state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(doc.first_child());
+    state.PauseTiming();
+    auto doc = std::make_unique<pugi::xml_document>();
+    state.ResumeTiming();
+    if (!doc->load_file(file.c_str())) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(doc->first_child());
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
   }
 }
 
 void BM_ProjectLoad(benchmark::State& state) {
+  const std::string file = FileIn();
   for (auto _ : state) {
-    TProject p;
-    if (!p.LoadFromFile(FileIn())) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(p.IPNodes.Count());
+    state.PauseTiming();
+    auto p = std::make_unique<TProject>();
+    state.ResumeTiming();
+    if (!p->LoadFromFile(file)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(p->IPNodes.Count());
+    state.PauseTiming();
+    p.reset();
+    state.ResumeTiming();
   }
 }
 

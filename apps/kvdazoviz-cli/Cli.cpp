@@ -23,6 +23,8 @@ const std::vector<TCliCommand>& CliCommands() {
       {"discover", "discover [--seconds N]", CmdDiscover},
       {"set-ip", "set-ip --node-id N --ip IP --mask MASK --gateway GW [--seconds N] | set-ip PROJECT.pf [--nodes NODEID,...|all] [--seconds N]", CmdSetIP},
       {"set-node-id", "set-node-id (--node-id N | --serial SN) --new-id M [--seconds N]  (M: 1 to 500)", CmdSetNodeID},
+      {"lib", "lib list | lib import FILE.dvf | lib remove VIEWID  [--lib DIR]", CmdLib},
+      {"params", "params upload|download-all|download-modified --ip IP --addr N --view VIEWID [--file PARAMS.pvf] [--properties] [--lib DIR]", CmdParams},
   };
   return commands;
 }

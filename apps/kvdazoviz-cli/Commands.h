@@ -11,6 +11,8 @@ int CmdExportNames(TCliContext& c);
 int CmdDownload(TCliContext& c);
 int CmdCheck(TCliContext& c);
 int CmdUpgrade(TCliContext& c);
+int CmdLib(TCliContext& c);
+int CmdParams(TCliContext& c);
 // The run shared by download and check (work: 1 download, 2 check), in cmd_download.cpp.
 enum TResWorkType : int;
 int RunResCommand(TCliContext& c, TResWorkType work);

@@ -30,8 +30,6 @@ int CmdLib(TCliContext& c) {
   TCliMessageBoxes boxes(c.Err);
   TLibRuntime rt;
   rt.LoadLibrary(CliLibPath(args));
-  // Without "DevList.xml" the library is empty; Import writes it there.
-  ViewLib().FLibFileName = ViewLib().FLibPath + "DevList.xml";
   try {
     if (verb == "list") {
       args.RequirePos(1, 1);

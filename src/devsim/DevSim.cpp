@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "devsim/DevSimUnit.h"
+#include "devsim/DiscoveryResponder.h"
 #include "net/Bytes.h"
 #include "net/CommLog.h"
 
@@ -111,6 +112,9 @@ private:
 
 TDevSim::TDevSim(TDevSimOptions options) : FOptions(std::move(options)), FLog(std::make_unique<TCommLog>()) {
   if (!FOptions.LogFile.empty()) FLog->StartLog(FOptions.LogFile);
+  if (!FOptions.DiscoveryAddress.empty())
+    FDiscovery = std::make_unique<TDiscoveryResponder>(TDiscoveryResponderOptions{
+        FOptions.DiscoveryAddress, FOptions.DiscoveryPort, FOptions.DiscoveryPort, FOptions.AllowNonLoopback, FLog.get()});
 }
 
 TDevSim::~TDevSim() {
@@ -148,6 +152,10 @@ bool TDevSim::AddUnit(TDevSimUnitConfig config, std::string* error) {
     config.Faults = it != FOptions.Faults.end() ? it->second : FOptions.DefaultFaults;
   }
   if (auto it = FOptions.DevTypes.find(config.IP); it != FOptions.DevTypes.end()) config.DevType = it->second;
+  if (FDiscovery && !config.Faults->Absent)
+    FDiscovery->AddUnit(TDiscoveryResponder::MakeUnit(
+        config.IP, config.NodeID, config.DevType.empty() ? DefaultUnitDevType(config.IPNodeType) : config.DevType,
+        config.Serialno, config.Mac, config.Mask, config.Gateway));
   FUnits.push_back(std::make_unique<TDevSimUnit>(std::move(config), FOptions, FDefaults, FLog.get()));
   return true;
 }
@@ -165,6 +173,11 @@ bool TDevSim::Start(std::string* error) {
   std::vector<std::vector<TDevSimUnit*>> shares(n);
   for (size_t i = 0; i < FUnits.size(); ++i) shares[i % n].push_back(FUnits[i].get());
   for (auto& s : shares) FWorkers.push_back(std::make_unique<TDevSimWorker>(std::move(s)));
+  if (FDiscovery && !FDiscovery->Start(error)) {
+    FWorkers.clear();
+    for (auto& u : FUnits) u->Close();
+    return false;
+  }
   for (auto& w : FWorkers) w->Start();
   FRunning = true;
   return true;
@@ -172,6 +185,7 @@ bool TDevSim::Start(std::string* error) {
 
 void TDevSim::Stop() {
   if (!FRunning) return;
+  if (FDiscovery) FDiscovery->Stop();
   FWorkers.clear();  // joins the threads; pending timers are dropped
   for (auto& u : FUnits) u->Close();
   FRunning = false;

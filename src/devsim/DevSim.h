@@ -4,7 +4,8 @@
 // real units do: acks and error replies, returns, file download with consent
 // and verdict, stored resources with query, upload, cancel, the firmware
 // install sequence, property reads and writes, online checks. Faults can be
-// injected per unit. Discovery (port 25007) is not answered yet.
+// injected per unit. With a discovery address, search, IP set-up and node-ID
+// changes on port 25007 are answered for every unit (TDiscoveryResponder).
 //
 //   TDevSimOptions o;  o.StoreDir = dir;
 //   TDevSim sim(o);
@@ -49,6 +50,7 @@ struct TDevSimUnitConfig {
   std::string Version = "V1.0.0";
   std::vector<TDevSimStation> Stations;
   std::optional<TDevSimFaults> Faults;  // none: the options' entry for the IP, else their defaults
+  std::string Serialno, Mac, Mask, Gateway;  // what discovery reports; "" = derived from the address
 };
 
 // Default value bytes of a property and the byte size of one of its elements.
@@ -70,6 +72,8 @@ struct TDevSimOptions {
   std::map<std::string, TDevSimFaults> Faults;  // by unit IP
   std::map<std::string, std::string> DevTypes;  // property 2 by unit IP
   int Threads = 0;                 // worker threads; 0 = one per unit up to 4
+  std::string DiscoveryAddress;    // answer discovery here for every unit ("" = no discovery)
+  uint16_t DiscoveryPort = 25007;  // where discovery is received and where answers go
 };
 
 // What a unit holds under one resource ID.
@@ -84,6 +88,7 @@ struct TDevSimResource {
 class TDevSimUnit;
 class TDevSimWorker;
 class TCommLog;
+class TDiscoveryResponder;
 
 class TDevSim {
 public:
@@ -116,6 +121,8 @@ public:
   int CommandsReceived(const std::string& ip) const;
 
   const TDevSimOptions& Options() const { return FOptions; }
+  // The discovery side, when the options give a discovery address.
+  TDiscoveryResponder* Discovery() const { return FDiscovery.get(); }
 
   // Property 2 of a unit or station when nothing else names it.
   static std::string DefaultUnitDevType(uint8_t ipNodeType);
@@ -129,5 +136,6 @@ private:
   std::vector<std::unique_ptr<TDevSimUnit>> FUnits;
   std::vector<std::unique_ptr<TDevSimWorker>> FWorkers;
   std::vector<std::string> FSkipped;
+  std::unique_ptr<TDiscoveryResponder> FDiscovery;
   bool FRunning = false;
 };

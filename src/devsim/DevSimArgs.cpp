@@ -25,6 +25,7 @@ const char* DevSimUsage() {
          "  --res-port N          port of files, upgrades and properties (25008)\n"
          "  --threads N           worker threads (default: one per unit, at most 4)\n"
          "  --duration SEC        stop after SEC seconds (default: run until interrupted)\n"
+         "  --discovery ADDR      answer discovery for every unit on ADDR port 25007\n"
          "  --allow-non-loopback  also simulate units outside 127.0.0.0/8 (network namespaces only)\n";
 }
 
@@ -86,6 +87,7 @@ bool ParseDevSimArgs(const std::vector<std::string>& args, TDevSimCmdLine& out, 
     else if (a == "--unit") out.Units.push_back(v);
     else if (a == "--store") out.Options.StoreDir = v;
     else if (a == "--log") out.Options.LogFile = v;
+    else if (a == "--discovery") out.Options.DiscoveryAddress = v;
     else if (a == "--devtype") {
       size_t eq = v.find('=');
       if (eq == std::string::npos || eq == 0) {

@@ -39,6 +39,10 @@ bool TDevSim::LoadProject(const std::string& fileName, std::string* error) {
     c.NodeID = node->NodeID;
     c.IPNodeType = node->IPNodeType;
     c.DevType = node->DevType;
+    c.Serialno = node->Serialno;
+    c.Mac = node->Mac;
+    c.Mask = node->NetMask;
+    c.Gateway = node->Gateway;
     AddStations(node->CSNodes(), "CS", 319, c.Stations, FSkipped, c.IP);
     AddStations(node->DSNodes(), "DS", 319, c.Stations, FSkipped, c.IP);
     AddStations(node->IMNodes(), "IM", 0, c.Stations, FSkipped, c.IP);

@@ -144,12 +144,13 @@ bool TResRun::TickCheck() {
       row->Done = true;
       continue;
     }
-    // A unit found out of date once stays out of date for the rest of its chain.
-    if (same && (row->Step == 0 || row->Sync != svUnsynchronized)) {
-      row->Sync = svSynchronized;
-    } else {
+    // A unit found out of date once stays out of date for the rest of its chain,
+    // but only a table that differs turns its column red.
+    if (!same) {
       row->Sync = svUnsynchronized;
       FColours[row->Step] = bcRed;
+    } else if (row->Step == 0 || row->Sync != svUnsynchronized) {
+      row->Sync = svSynchronized;
     }
     if (row->Step <= 1) row->Brief = UpdateTimeBrief(c->DownloadTime);
     if (row->Step + 1 < FChain.size()) {

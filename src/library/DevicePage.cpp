@@ -11,6 +11,7 @@
 #include "model/CodePage.h"
 #include "model/Errors.h"
 #include "model/ParamValueStore.h"
+#include "model/Utility.h"
 
 namespace {
 constexpr int kDeviceTypeProperty = 2;
@@ -335,7 +336,9 @@ void TDevicePage::StepCheckWait() {
   switch (st) {
     case crsExecSucc: {
       const TProperty* p2 = FView->Define().FProperties.GetItemByID(kDeviceTypeProperty);
-      if (p2 && data == UTF8ToAnsi(p2->FValue)) {
+      // Devices pad their type to the length asked for (zero bytes or blanks),
+      // which an XML attribute cannot hold: compare the text without them.
+      if (p2 && Trim(data) == Trim(UTF8ToAnsi(p2->FValue))) {
         FErrorCount = 0;
         FState = tsTransfer;
       } else {

@@ -19,9 +19,20 @@ struct TDocReset {
   ~TDocReset() { Doc.reset(); }
 };
 
-struct TStringWriter : pugi::xml_writer {
-  std::string Data;
-  void write(const void* data, size_t size) override { Data.append(static_cast<const char*>(data), size); }
+// Streams the document into the temporary file; the first error is kept and
+// rethrown after pugixml returns, so no exception crosses the library.
+struct TFileWriter : pugi::xml_writer {
+  TAtomicFile& File;
+  std::string Error;
+  explicit TFileWriter(TAtomicFile& f) : File(f) {}
+  void write(const void* data, size_t size) override {
+    if (!Error.empty()) return;
+    try {
+      File.Write(data, size);
+    } catch (const EFileError& e) {
+      Error = e.what();
+    }
+  }
 };
 
 std::string LineColumn(const std::string& buf, ptrdiff_t offset) {
@@ -152,29 +163,30 @@ bool TProject::LoadFromFile(const std::string& fileName) {
 }
 
 bool TProject::SaveToFile(const std::string& fileName) {
-  TStringWriter out;
-  {
-    TDocReset reset{ProjectDoc};
-    ProjectDoc.reset();
-    pugi::xml_node decl = ProjectDoc.append_child(pugi::node_declaration);
-    decl.append_attribute("version").set_value("1.0");
-    decl.append_attribute("encoding").set_value("UTF-8");
-    pugi::xml_node root = ProjectDoc.append_child("Root");
-    root.append_attribute("FileType").set_value(kFileType);
-    pugi::xml_node project = root.append_child("Project");
-    SaveToNode(project);
-    pugi::xml_node ipNodes = root.append_child("IPNodes");
-    IPNodes.SaveToNode(ipNodes);
-    pugi::xml_node buildings = root.append_child("Buildings");
-    Buildings.SaveToNode(buildings);
-    pugi::xml_node nameLists = root.append_child("NameLists");
-    NameList.SaveToNode(nameLists);
-    pugi::xml_node stores = root.append_child("ValueStores");
-    ValueStoreManager.SaveToNode(stores);
-    out.Data.reserve(1 << 16);
-    ProjectDoc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
-  }
-  WriteFileAtomic(fileName, out.Data);  // throws; Modifyed stays as it was
+  // The document keeps the last save's content; the next save starts afresh.
+  ProjectDoc.reset();
+  pugi::xml_node decl = ProjectDoc.append_child(pugi::node_declaration);
+  decl.append_attribute("version").set_value("1.0");
+  decl.append_attribute("encoding").set_value("UTF-8");
+  pugi::xml_node root = ProjectDoc.append_child("Root");
+  root.append_attribute("FileType").set_value(kFileType);
+  pugi::xml_node project = root.append_child("Project");
+  SaveToNode(project);
+  pugi::xml_node ipNodes = root.append_child("IPNodes");
+  IPNodes.SaveToNode(ipNodes);
+  pugi::xml_node buildings = root.append_child("Buildings");
+  Buildings.SaveToNode(buildings);
+  pugi::xml_node nameLists = root.append_child("NameLists");
+  NameList.SaveToNode(nameLists);
+  pugi::xml_node stores = root.append_child("ValueStores");
+  ValueStoreManager.SaveToNode(stores);
+
+  // Any failure throws before the rename: the old file stays, Modifyed too.
+  TAtomicFile file(fileName);
+  TFileWriter out(file);
+  ProjectDoc.save(out, "  ", pugi::format_indent, pugi::encoding_utf8);
+  if (!out.Error.empty()) throw EFileError(out.Error);
+  file.Commit();
   Modifyed = false;
   return true;
 }

@@ -129,9 +129,8 @@ std::string ReadFileBytes(const std::string& fileName) {
   return data;
 }
 
-void WriteFileAtomic(const std::string& fileName, const std::string& bytes) {
+TAtomicFile::TAtomicFile(const std::string& fileName) : FFileName(fileName) {
   namespace fs = std::filesystem;
-  // Replace the file a link points to, not the link.
   fs::path target(fileName);
   std::error_code ec;
   if (fs::is_symlink(target, ec)) {
@@ -140,48 +139,85 @@ void WriteFileAtomic(const std::string& fileName, const std::string& bytes) {
   }
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
+  FTarget = target.string();
+  FDir = dir.string();
   struct stat old {};
-  bool hadOld = ::stat(target.c_str(), &old) == 0;
-  if (hadOld && S_ISDIR(old.st_mode)) throw EFileError("Cannot write file \"" + fileName + "\": it is a folder");
-
-  std::string tmp;
-  TFd fd(-1);
-  for (int attempt = 0; attempt < 16 && fd.Fd < 0; ++attempt) {
-    tmp = (dir / ("." + target.filename().string() + "." + GetGUIDStr().substr(0, 12) + ".tmp")).string();
-    fd.Fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd.Fd < 0 && errno != EEXIST) break;
+  FHadOld = ::stat(FTarget.c_str(), &old) == 0;
+  if (FHadOld && S_ISDIR(old.st_mode)) throw EFileError("Cannot write file \"" + fileName + "\": it is a folder");
+  FOldMode = old.st_mode & 07777;
+  for (int attempt = 0; attempt < 16 && FFd < 0; ++attempt) {
+    FTemp = (dir / ("." + target.filename().string() + "." + GetGUIDStr().substr(0, 12) + ".tmp")).string();
+    FFd = ::open(FTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (FFd < 0 && errno != EEXIST) break;
   }
-  if (fd.Fd < 0) throw EFileError(SysError("Cannot create file", fileName, errno));
+  if (FFd < 0) throw EFileError(SysError("Cannot create file", fileName, errno));
+  FBuffer.reserve(1 << 16);
+}
 
-  auto fail = [&](const char* what, int err) {
-    ::close(fd.Release());
-    ::unlink(tmp.c_str());
-    throw EFileError(SysError(what, fileName, err));
-  };
-  const char* p = bytes.data();
-  size_t left = bytes.size();
+TAtomicFile::~TAtomicFile() {
+  if (FFd >= 0) {
+    ::close(FFd);
+    ::unlink(FTemp.c_str());
+  }
+}
+
+void TAtomicFile::Fail(const char* what, int err) {
+  ::close(FFd);
+  FFd = -1;
+  ::unlink(FTemp.c_str());
+  throw EFileError(SysError(what, FFileName, err));
+}
+
+void TAtomicFile::Flush() {
+  const char* p = FBuffer.data();
+  size_t left = FBuffer.size();
   while (left > 0) {
-    ssize_t n = ::write(fd.Fd, p, left);
+    ssize_t n = ::write(FFd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail("Cannot write file", errno);
+      Fail("Cannot write file", errno);
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (hadOld && ::fchmod(fd.Fd, old.st_mode & 07777) != 0) fail("Cannot write file", errno);
-  if (::fsync(fd.Fd) != 0) fail("Cannot write file", errno);
-  if (::close(fd.Release()) != 0) {
-    int err = errno;
-    ::unlink(tmp.c_str());
-    throw EFileError(SysError("Cannot write file", fileName, err));
+  FBuffer.clear();
+}
+
+void TAtomicFile::Write(const void* data, size_t size) {
+  if (FFd < 0) throw EFileError("Cannot write file \"" + FFileName + "\": already closed");
+  if (FBuffer.size() + size > FBuffer.capacity()) Flush();
+  if (size >= FBuffer.capacity()) {
+    FBuffer.assign(static_cast<const char*>(data), size);
+    Flush();
+  } else {
+    FBuffer.append(static_cast<const char*>(data), size);
   }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+}
+
+void TAtomicFile::Commit() {
+  if (FFd < 0) throw EFileError("Cannot write file \"" + FFileName + "\": already closed");
+  Flush();
+  if (FHadOld && ::fchmod(FFd, FOldMode) != 0) Fail("Cannot write file", errno);
+  if (::fsync(FFd) != 0) Fail("Cannot write file", errno);
+  int fd = FFd;
+  FFd = -1;
+  if (::close(fd) != 0) {
     int err = errno;
-    ::unlink(tmp.c_str());
-    throw EFileError(SysError("Cannot write file", fileName, err));
+    ::unlink(FTemp.c_str());
+    throw EFileError(SysError("Cannot write file", FFileName, err));
+  }
+  if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) {
+    int err = errno;
+    ::unlink(FTemp.c_str());
+    throw EFileError(SysError("Cannot write file", FFileName, err));
   }
   // Make the rename itself durable; a failure here no longer endangers the data.
-  TFd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  TFd dfd(::open(FDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dfd.Fd >= 0) ::fsync(dfd.Fd);
+}
+
+void WriteFileAtomic(const std::string& fileName, const std::string& bytes) {
+  TAtomicFile f(fileName);
+  f.Write(bytes.data(), bytes.size());
+  f.Commit();
 }

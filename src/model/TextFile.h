@@ -35,3 +35,28 @@ std::string ReadFileBytes(const std::string& fileName);
 // Writes bytes through a temporary file in the same folder, flushed, then renamed
 // over the target; EFileError on any failure, the old file stays intact.
 void WriteFileAtomic(const std::string& fileName, const std::string& bytes);
+
+// The same, streamed: a temporary file beside the target that only Commit puts
+// in its place. Destroying it uncommitted removes the temporary file. A link is
+// followed so the file it points to is replaced; the old file's permissions stay.
+class TAtomicFile {
+public:
+  explicit TAtomicFile(const std::string& fileName);  // EFileError when the temporary cannot be made
+  ~TAtomicFile();
+  TAtomicFile(const TAtomicFile&) = delete;
+  TAtomicFile& operator=(const TAtomicFile&) = delete;
+  void Write(const void* data, size_t size);  // buffered; EFileError
+  void Commit();                              // flush, sync, rename; EFileError
+
+private:
+  void Flush();
+  [[noreturn]] void Fail(const char* what, int err);
+  std::string FFileName;  // as the caller named it, for messages
+  std::string FTarget;    // the file actually replaced
+  std::string FTemp;
+  std::string FDir;
+  int FFd = -1;
+  bool FHadOld = false;
+  unsigned FOldMode = 0;
+  std::string FBuffer;
+};

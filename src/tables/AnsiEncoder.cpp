@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,7 +14,14 @@ namespace {
 // Code point (BMP) -> byte of the code page; 0 where the code page lacks it.
 using TByteTable = std::array<uint8_t, 0x10000>;
 
-bool IsSingleByte(int codePage) { return codePage == 874 || (codePage >= 1250 && codePage <= 1258); }
+// Plain one-to-one code pages. 1255 and 1258 are left out: their converters
+// compose and decompose accented letters, which no byte table can express.
+bool IsSingleByte(int codePage) {
+  switch (codePage) {
+    case 874: case 1250: case 1251: case 1252: case 1253: case 1254: case 1256: case 1257: return true;
+    default: return false;
+  }
+}
 
 // Decodes one UTF-8 sequence at s[i]; false when it is malformed.
 bool Decode(const unsigned char* s, size_t n, size_t i, uint32_t& cp, size_t& len) {
@@ -68,10 +76,17 @@ std::string TableUTF8ToAnsi(const std::string& utf8, int codePage) {
   std::string out(n, '\0');
   size_t o = 0;
   for (size_t i = 0; i < n;) {
-    if (s[i] < 0x80) {
-      out[o++] = static_cast<char>(s[i++]);
-      continue;
+    // Runs of ASCII (most of a table) are copied whole, found eight bytes at a time.
+    size_t j = i;
+    for (uint64_t w; j + 8 <= n; j += 8) {
+      std::memcpy(&w, s + j, 8);
+      if (w & 0x8080808080808080ull) break;
     }
+    while (j < n && s[j] < 0x80) ++j;
+    std::memcpy(out.data() + o, s + i, j - i);
+    o += j - i;
+    i = j;
+    if (i >= n) break;
     uint32_t cp = 0;
     size_t len = 0;
     if (!Decode(s, n, i, cp, len)) return UTF8ToAnsi(utf8, codePage);  // the library's rules for bad input

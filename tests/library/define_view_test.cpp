@@ -6,6 +6,7 @@
 #include "LibTestUtil.h"
 #include "library/DeviceDefine.h"
 #include "library/DeviceView.h"
+#include "library/LibraryOps.h"
 #include "library/ViewManager.h"
 #include "model/Errors.h"
 
@@ -278,6 +279,47 @@ TEST(ShippedLibrary, LoadsAndRoundTrips) {
   EXPECT_EQ(classes, (std::set<std::string>{"IPG", "GL", "CS", "DS", "IM"}));
   EXPECT_EQ(kinds.size(), 8u) << "every editor kind is used";
   EXPECT_GE(types.size(), 18u);
+}
+
+}  // namespace
+
+namespace {
+
+using ImportTest = LibTest;
+
+TEST_F(ImportTest, NothingIsAddedWhenTheLibraryCannotBeWritten) {
+  TScratchDir lib;
+  TViewManager& views = ViewLib();
+  views.FLibPath = lib.Path() + "no such folder/";
+  views.FLibFileName = views.FLibPath + "DevList.xml";
+  const std::string source = LibData("small.dvf");
+  // small.dvf names a view type the shipped catalog lacks; give it one.
+  TPCViewType& slider = PCViewTypeManager().Add();
+  slider.FID = 20;
+  slider.FName = "Slider";
+  EXPECT_THROW(ImportOneView(source), EFileError);
+  EXPECT_EQ(views.Count(), 0);
+
+  // The copy is written but the catalog file cannot be: both are taken back.
+  views.FLibPath = lib.Path();
+  views.FLibFileName = lib.Path() + "DevList.xml";
+  std::filesystem::create_directory(views.FLibFileName);
+  EXPECT_THROW(ImportOneView(source), EFileError);
+  EXPECT_EQ(views.Count(), 0);
+  int files = 0;
+  for (const auto& f : std::filesystem::directory_iterator(lib.Path())) files += f.is_regular_file();
+  EXPECT_EQ(files, 0);
+
+  std::filesystem::remove(views.FLibFileName);
+  TViewFile* e = ImportOneView(source);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->DeviceType(), "KV-TEST01");
+  EXPECT_EQ(e->Version(), "01.02.10");
+  EXPECT_EQ(e->DeviceClass(), "IPG");
+  EXPECT_TRUE(std::filesystem::exists(lib.Path() + e->FileName()));
+  TViewFile* second = ImportOneView(source);
+  EXPECT_NE(second->ViewID(), e->ViewID()) << "the same file twice gives two entries";
+  EXPECT_EQ(views.Count(), 2);
 }
 
 }  // namespace

@@ -170,7 +170,9 @@ TEST_F(PageTest, DeviceTypeCheck) {
       {{crsExecError, crsSendError, crsExecSucc}, "KV-TEST01", true, "Download Succeed!", tsNone},
       {{crsExecError, crsExecError, crsSendError}, "", false, "Download Error,Failed on read device type!", tsError},
       {{crsTimeout}, "", false, "Download Timeout,Failed on read device type!", tsTimeout},
-      {{crsExecSucc}, "KV-TEST01 ", false, "Download Error,Invalid device type!", tsError},
+      {{crsExecSucc}, std::string("KV-TEST01\0\0\0\0\0", 14), true, "Download Succeed!", tsNone},
+      {{crsExecSucc}, "KV-TEST02", false, "Download Error,Invalid device type!", tsError},
+      {{crsExecSucc}, "KV-TEST0", false, "Download Error,Invalid device type!", tsError},
   };
   for (const Case& c : cases) {
     dev.Requests.clear();
@@ -363,6 +365,33 @@ TEST(ShippedPages, EveryViewBuildsItsRows) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewSelection, NoneOneOrAsk) {
+  TLibRuntime rt;
+  for (const char* id : {"A", "B", "C"}) {
+    auto e = std::make_unique<TViewFile>();
+    e->FViewID = id;
+    e->FDeviceType = "KV-1";
+    e->FDeviceClass = std::string(id) == "A" ? "DS" : "IM";
+    ViewLib().Add(std::move(e));
+  }
+  int asked = 0;
+  auto choose = [&](const std::vector<TViewFile*>& list) {
+    ++asked;
+    return list.back()->ViewID();
+  };
+  EXPECT_EQ(SelView("KV-1", "DS", choose), "A");
+  EXPECT_EQ(SelView("KV-1", "ds", choose), "");
+  EXPECT_EQ(SelView("KV-2", "DS", choose), "");
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(SelView("KV-1", "IM", choose), "C");
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(SelView("KV-1", "IM", nullptr), "") << "nobody to ask: cancelled";
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct TFileNet {
       : Sys("127.42." + std::to_string(n) + ".1"), Dev("127.42." + std::to_string(n) + ".2"),
         Port(static_cast<uint16_t>(42000 + n)), Rt({Sys, std::move(log), ""}), Ft(Port, Port),
         Device(Dev, Port, [this, script](TFakeDevice& d, const std::string& f, const std::string& from) {
-          if (IsAck(f) || !CheckCmd(f)) return;
+          if (f.size() < 13 || IsAck(f)) return;  // data packets exceed 255 bytes: no strict length check
           TFrameFields fields = SplitFrame(f);
           {
             std::lock_guard<std::mutex> l(Mutex);

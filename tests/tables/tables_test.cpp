@@ -265,6 +265,19 @@ TEST_F(TableErrors, NameUnitAndStation) {
   EXPECT_EQ(p->GenIMMapGL(Id("A2")), Keyed(kMapKeys, {"01,G1"}));
 }
 
+// A monitor mapped to a node number that no unit has: its row has an empty input,
+// and "-5" or "+7" are numbers, not errors.
+TEST_F(TableErrors, MappedToMissingUnit) {
+  auto p = Load("tables.pf");
+  auto* annex = p->IPNodes.GetNodeByID(Id("A6"))->IMNodes();
+  static_cast<TIMNode*>(annex->GetNodeByID(Id("E7")))->VirtualAddr = "-5";
+  const std::string south = p->GenDSNameList(kSouth, "");
+  EXPECT_NE(south.find("\r\nvalue=,,Concierge,65535"), std::string::npos) << south;
+  static_cast<TIMNode*>(annex->GetNodeByID(Id("E7")))->VirtualAddr = "+201";
+  EXPECT_EQ(p->GenDSNameList(kSouth, ""), Keyed(kDSKeys, {"9,Guard,65535", "201,Flat 1,65535", kConciergeDS,
+                                                          "300,Caf\xE9,65535"}));
+}
+
 TEST(ResourceTable, KindsNumbersAndFiles) {
   struct Row {
     const char* Kind;

@@ -28,7 +28,14 @@ TBaseContentFrame* CreateContentFrame(const TTreeNode& node) {
     case titIPNode_DS:
     case titIPNode_IM:
     case titIPNode_DSIM: {
-      auto* f = new TIPNodeContentFrame(node.Kind());
+      TIPNodeContentFrame* f = nullptr;
+      switch (node.Kind()) {
+        case titIPNode_GL: f = new TIPNodeContent_GLFrame; break;
+        case titIPNode_CS: f = new TIPNodeContent_CSFrame; break;
+        case titIPNode_DS: f = new TIPNodeContent_DSFrame; break;
+        case titIPNode_IM: f = new TIPNodeContent_IMFrame; break;
+        default: f = new TIPNodeContent_DSIMFrame; break;
+      }
       f->SetOwner(node.Item->Ref<TIPNode>());
       frame = f;
       break;
@@ -36,7 +43,9 @@ TBaseContentFrame* CreateContentFrame(const TTreeNode& node) {
     case titCSGroup:
     case titDSGroup:
     case titIMGroup: {
-      auto* f = new TGroupContentFrame(node.Kind());
+      TGroupContentFrame* f = node.Kind() == titCSGroup   ? static_cast<TGroupContentFrame*>(new TCSGroupContentFrame)
+                              : node.Kind() == titDSGroup ? static_cast<TGroupContentFrame*>(new TDSGroupContentFrame)
+                                                          : static_cast<TGroupContentFrame*>(new TIMGroupContentFrame);
       f->SetOwner(OwnerAbove(&node, 1));
       frame = f;
       break;
@@ -44,7 +53,9 @@ TBaseContentFrame* CreateContentFrame(const TTreeNode& node) {
     case titCS:
     case titDS:
     case titIM: {
-      auto* f = new TStationContentFrame(node.Kind());
+      TStationContentFrame* f = node.Kind() == titCS   ? static_cast<TStationContentFrame*>(new TCSContentFrame)
+                                : node.Kind() == titDS ? static_cast<TStationContentFrame*>(new TDSContentFrame)
+                                                       : static_cast<TStationContentFrame*>(new TIMContentFrame);
       f->SetOwner(OwnerAbove(&node, 2));
       frame = f;
       break;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include "model/Project.h"
 #include "ui/widgets/QtText.h"
@@ -18,8 +19,11 @@ TProjectPropertyFrame::TProjectPropertyFrame(QWidget* parent)
       FDescription(new QPlainTextEdit(this)),
       FMark(new QPlainTextEdit(this)),
       FUnicode(new QCheckBox(this)) {
-  auto* form = new QFormLayout(this);
-  form->setContentsMargins(16, 16, 16, 16);
+  auto* outer = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+  outer->addLayout(form);
+  outer->addStretch(1);
+  outer->setContentsMargins(16, 16, 16, 16);
   form->setLabelAlignment(Qt::AlignRight | Qt::AlignTop);
   form->addRow(FNameLabel, FName);
   form->addRow(FDescriptionLabel, FDescription);

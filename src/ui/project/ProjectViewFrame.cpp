@@ -29,6 +29,11 @@ TProjectViewFrame::TProjectViewFrame(QWidget* parent)
   FTreeView->setSelectionMode(QAbstractItemView::SingleSelection);
   FTreeView->setContextMenuPolicy(Qt::NoContextMenu);
   FTreeView->setUniformRowHeights(true);
+  // The selection stays plainly visible while the pages have the focus.
+  QPalette pal = FTreeView->palette();
+  pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+  pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+  FTreeView->setPalette(pal);
   FContentArea->setWidgetResizable(true);
   FContentArea->setFrameShape(QFrame::NoFrame);
   FSplitter->setStretchFactor(0, 0);

@@ -9,11 +9,12 @@
 
 #include "shell/ProjectFrame.h"
 #include "shell/ProjectTree.h"
+#include "ui/project/ContentFrame.h"
 
 class QScrollArea;
 class QSplitter;
 class QTreeView;
-class TBaseContentFrame;
+
 class TProjectTreeModel;
 
 class TProjectViewFrame : public QWidget, public TBaseProjectFrame {

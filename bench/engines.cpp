@@ -1,0 +1,296 @@
+// The download and firmware engines against the simulator over loopback, with
+// the communication log on: the gateway table of a large project to 200 units at
+// once, and a 2 MiB firmware package to 16 units at once. Each figure is a ratio
+// to a raw stop-and-wait transfer of the same bytes, with the same number of
+// parallel streams, measured in the same iteration.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <zip.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "devsim/DevSim.h"
+#include "engines/DevTypeReader.h"
+#include "engines/DownloadPlan.h"
+#include "engines/EngineRuntime.h"
+#include "engines/ResRun.h"
+#include "model/Project.h"
+#include "model/Utility.h"
+#include "net/FileTransceiver.h"
+#include "net/NetRuntime.h"
+#include "net/ParamTransceiver.h"
+#include "net/UdpSocket.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string kSys = "127.44.255.250";
+constexpr int kUpgradeUnits = 16;
+constexpr size_t kPackLen = 1024;
+constexpr int kEchoThreads = 4;  // as many as the simulator's workers
+constexpr uint16_t kEchoPort = 44000;
+
+fs::path BenchDir() {
+  fs::path d = fs::temp_directory_path() / "kv-bench-engines";
+  fs::create_directories(d);
+  return d;
+}
+
+// Unit i of the large project sits on 127.44.<i / 200>.<10 + i % 200>.
+std::string UnitIP(int i) { return "127.44." + std::to_string(i / 200) + "." + std::to_string(10 + i % 200); }
+
+// A large installation (32 common-station units, 500 door-station-and-monitor
+// units with 4 door stations and 32 monitors each, 32 guard units, 20 buildings):
+// its gateway table names every unit.
+std::unique_ptr<TProject> LargeProject() {
+  auto p = std::make_unique<TProject>();
+  std::vector<std::string> buildings;
+  for (int b = 1; b <= 20; ++b) {
+    auto x = std::make_unique<TBuilding>();
+    x->ID = GetGUIDStr();
+    x->BuildingNo = std::to_string(b);
+    x->Name = "Building " + std::to_string(b);
+    buildings.push_back(x->ID);
+    p->Buildings.SortAdd(std::move(x));
+  }
+  int index = 0;
+  auto unit = [&](int nodeID, uint8_t type) {
+    auto n = std::make_unique<TIPNode>();
+    n->ID = GetGUIDStr();
+    n->NodeID = nodeID;
+    n->SetIPNodeType(type);
+    n->Name = "Unit " + std::to_string(nodeID);
+    n->IP = UnitIP(index++);
+    n->Building = buildings[static_cast<size_t>(nodeID) % buildings.size()];
+    n->Input = std::to_string(nodeID);
+    return n;
+  };
+  for (int i = 1; i <= 32; ++i) p->IPNodes.SortAdd(unit(i, ipntCS));
+  for (int i = 1; i <= 500; ++i) {
+    auto n = unit(32 + i, ipntDSandIM);
+    for (int a = 1; a <= 4; ++a) {
+      auto d = std::make_unique<TDSNode>();
+      d->ID = GetGUIDStr();
+      d->Addr = WideStr_z(a, 2);
+      d->Name = "Door " + std::to_string(a);
+      n->DSNodes()->Add(std::move(d));
+    }
+    for (int a = 1; a <= 32; ++a) {
+      auto m = std::make_unique<TIMNode>();
+      m->ID = GetGUIDStr();
+      m->Addr = WideStr_z(a, 2);
+      m->Name = "Resident " + std::to_string(a);
+      m->Input = "1" + WideStr_z(a, 2);
+      n->IMNodes()->Add(std::move(m));
+    }
+    p->IPNodes.SortAdd(std::move(n));
+  }
+  for (int i = 1; i <= 32; ++i) p->IPNodes.SortAdd(unit(200 + i, ipntGL));
+  return p;
+}
+
+long RssKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      in >> value;
+      return value;
+    }
+    in.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+// The floor: each stream sends its bytes in 1024-byte datagrams and waits for a
+// 13-byte answer before the next, to echo threads that answer at once.
+struct TEchoPool {
+  TEchoPool() {
+    for (int k = 0; k < kEchoThreads; ++k) {
+      auto s = std::make_unique<TUdpSocket>();
+      s->Open(Addr(k), kEchoPort);
+      TUdpSocket* sock = s.get();
+      Socks.push_back(std::move(s));
+      Threads.emplace_back([this, sock] {
+        std::string d, from;
+        uint16_t port = 0;
+        const std::string answer(13, '\xA1');
+        pollfd fds[2] = {{sock->Fd(), POLLIN, 0}, {Waker.Fd(), POLLIN, 0}};
+        while (poll(fds, 2, -1) >= 0 && !(fds[1].revents & POLLIN))
+          while (sock->ReceiveNow(d, from, &port)) sock->SendTo(answer, from, port);
+      });
+    }
+  }
+  ~TEchoPool() {
+    Waker.Wake();
+    for (auto& t : Threads) t.join();
+  }
+  static std::string Addr(int k) { return "127.44.254." + std::to_string(k + 1); }
+
+  // Seconds for `streams` parallel stop-and-wait transfers of `bytes` each.
+  double Run(int streams, size_t bytes) {
+    const std::string packet(kPackLen, 'r');
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < streams; ++i)
+      senders.emplace_back([&, i] {
+        TUdpSocket s;
+        s.Open(kSys, 0);
+        ++ready;
+        while (!go) std::this_thread::yield();
+        std::string d, from;
+        for (size_t sent = 0; sent < bytes; sent += kPackLen) {
+          s.SendTo(packet.substr(0, std::min(kPackLen, bytes - sent)), Addr(i % kEchoThreads), kEchoPort);
+          if (s.Receive(d, from, 1000) != TRecvResult::Data) sent -= kPackLen;  // lost: send it again
+        }
+      });
+    while (ready < streams) std::this_thread::yield();
+    auto t0 = Clock::now();
+    go = true;
+    for (auto& t : senders) t.join();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  }
+
+  TWaker Waker;
+  std::vector<std::unique_ptr<TUdpSocket>> Socks;
+  std::vector<std::thread> Threads;
+};
+
+void Report(benchmark::State& st, double engine, double floor, double payload, long rssGrowthKiB) {
+  st.SetIterationTime(engine);
+  st.counters["engine_MBps"] = payload / engine / 1e6;
+  st.counters["floor_MBps"] = payload / floor / 1e6;
+  st.counters["ratio_to_floor"] = floor / engine;
+  st.counters["rss_growth_MiB"] = static_cast<double>(rssGrowthKiB) / 1024.0;
+}
+
+void BM_GatewayTableTo200Units(benchmark::State& st) {
+  const int kDownloadUnits = static_cast<int>(st.range(0));
+  auto project = LargeProject();
+  TDevSimOptions o;
+  o.StoreDir = (BenchDir() / "store").string();
+  TDevSim sim(o);
+  for (int i = 0; i < kDownloadUnits; ++i) {
+    TDevSimUnitConfig c;
+    c.IP = UnitIP(i);
+    c.NodeID = i + 1;
+    sim.AddUnit(c);
+  }
+  if (!sim.Start()) {
+    st.SkipWithError("the simulator cannot bind its units");
+    return;
+  }
+  std::vector<TIPNode*> nodes;
+  for (int i = 0; i < kDownloadUnits; ++i) nodes.push_back(project->IPNodes[static_cast<size_t>(i)]);
+  TEchoPool echo;
+  size_t tableBytes = 0;
+  for (auto _ : st) {
+    TNetRuntime net({kSys, (BenchDir() / "translog.txt").string(), ""});
+    TEngineRuntime engines;
+    TFileTransceiver ft;
+    ft.Open();
+    TDownloadPlanner plan(*project);
+    tableBytes = plan.GatewayTable().size();
+    const double floor = echo.Run(kDownloadUnits, tableBytes);
+
+    const long rss0 = RssKiB();
+    TResRun run(plan, ft, {TTableKind::Gateway});
+    auto t0 = Clock::now();
+    run.Start(rwtDownload, nodes);
+    while (run.Tick()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double engine = std::chrono::duration<double>(Clock::now() - t0).count();
+    for (const auto& r : run.Rows())
+      if (r.Sync != svSynchronized) st.SkipWithError(("unit failed: " + r.Brief).c_str());
+    Report(st, engine, floor, static_cast<double>(tableBytes) * kDownloadUnits, RssKiB() - rss0);
+  }
+  st.counters["table_KiB"] = static_cast<double>(tableBytes) / 1024.0;
+}
+BENCHMARK(BM_GatewayTableTo200Units)->Arg(200)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+std::string MakePackage(const std::string& devType, size_t imageBytes) {
+  std::string path = (BenchDir() / "firmware.zip").string();
+  std::string image(imageBytes, '\0');
+  std::mt19937 rng(5);
+  for (auto& c : image) c = static_cast<char>(rng());
+  const std::string ini = "[DEVICE TYPE]\r\n" + devType + "\r\n[FIREWARE VER]\r\nV9.9.9\r\n";
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  zip_int64_t i = zip_file_add(z, "image.bin", zip_source_buffer(z, image.data(), image.size(), 0), 0);
+  zip_set_file_compression(z, i, ZIP_CM_STORE, 0);
+  zip_file_add(z, "upgrade.ini", zip_source_buffer(z, ini.data(), ini.size(), 0), 0);
+  zip_close(z);
+  return path;
+}
+
+void BM_Firmware2MiBTo16Units(benchmark::State& st) {
+  TDevSimOptions o;
+  o.StoreDir = (BenchDir() / "store-fw").string();
+  o.DefaultFaults.InstallDelayMs = 0;
+  TDevSim sim(o);
+  std::vector<std::string> ips;
+  for (int i = 0; i < kUpgradeUnits; ++i) {
+    TDevSimUnitConfig c;
+    c.IP = "127.45.0." + std::to_string(10 + i);
+    c.NodeID = i + 1;
+    c.IPNodeType = ipntCS;
+    ips.push_back(c.IP);
+    sim.AddUnit(c);
+  }
+  if (!sim.Start()) {
+    st.SkipWithError("the simulator cannot bind its units");
+    return;
+  }
+  const std::string devType = TDevSim::DefaultUnitDevType(ipntCS);
+  const std::string package = MakePackage(devType, 2 << 20);
+  const size_t packageBytes = fs::file_size(package);
+  TEchoPool echo;
+  for (auto _ : st) {
+    TNetRuntime net({kSys, (BenchDir() / "translog.txt").string(), ""});
+    TEngineRuntime engines;
+    TFileTransceiver ft;
+    TParamTransceiver pt;
+    ft.Open();
+    pt.Open();
+    TParamDevTypeReader types(pt);
+    const double floor = echo.Run(kUpgradeUnits, packageBytes);
+
+    const long rss0 = RssKiB();
+    std::vector<TFirmDownloadThread*> threads;
+    for (const auto& ip : ips) {
+      TFirmDownloadThread* t = engines.NewFirmDownload();
+      TFirmDownloader& d = *t->Downloader();
+      d.SetFirmFile(package);
+      d.IP = ip;
+      d.FileTransceiver = &ft;
+      d.ParamTransceiver = &types;
+      d.DevType = devType;
+      d.FirmVersion = "V9.9.9";
+      threads.push_back(t);
+    }
+    auto t0 = Clock::now();
+    engines.FirmDownloads().StartAll();
+    for (auto* t : threads) t->WaitEnded(600000);
+    const double engine = std::chrono::duration<double>(Clock::now() - t0).count();
+    for (auto* t : threads)
+      if (t->Downloader()->State != fdsDone) st.SkipWithError(("unit failed: " + t->Downloader()->ErrorStr).c_str());
+    // The images themselves (16 x 2 MiB) are held on purpose; what matters is that nothing grows per packet.
+    Report(st, engine, floor, static_cast<double>(packageBytes) * kUpgradeUnits,
+           RssKiB() - rss0 - static_cast<long>(packageBytes * kUpgradeUnits / 1024));
+  }
+}
+BENCHMARK(BM_Firmware2MiBTo16Units)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,6 @@
+// Project files.
+#include "FuzzEntries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return kvfuzz::ProjectFile(std::string(reinterpret_cast<const char*>(data), size));
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Feeds the simulator the shipped library's default values.
+#include "devsim/DevSim.h"
+#include "library/ViewDefaults.h"
+
+inline TPropertyDefaultsFn LibraryDefaults(const std::string& libPath) {
+  auto all = std::make_shared<std::vector<TViewDefaults>>(LoadViewDefaults(libPath));
+  return [all](const std::string& cls, const std::string& type) {
+    std::map<uint16_t, TPropertyDefault> r;
+    if (const TViewDefaults* d = FindViewDefaults(*all, cls, type))
+      for (const auto& [id, bytes] : d->Values) r[static_cast<uint16_t>(id)] = {bytes, 1};
+    return r;
+  };
+}

@@ -1,0 +1,249 @@
+// The main window over its logic: start-up with and without a library, the
+// project lifecycle with the save question, menu states, view type and
+// language switch.
+#include <QAction>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+#include "library/ViewManager.h"
+#include "model/ProjectGenerator.h"
+#include "ui/device/DeviceExchange.h"
+#include "ui/project/ContentFrame.h"
+#include "ui/project/ProjectViewFrame.h"
+#include "ui/shell/MainWindow.h"
+#include "UiFixture.h"
+
+// Device frames ask nothing on the network in these tests.
+class TNoExchange : public IParamExchange {
+public:
+  int StartPropertyRead(const std::string&, int, int, int, int) override { return 0; }
+  int StartPropertyWrite(const std::string&, int, int, int, const std::string&) override { return 0; }
+  TCmdReturnStatus CheckPropertyRead(int, std::string&) override { return crsSendError; }
+  TCmdReturnStatus CheckPropertyWrite(int) override { return crsSendError; }
+  void Release(int) override {}
+};
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+  TNoExchange FNoExchange;
+
+  struct TWindow {
+    explicit TWindow(TUiInstall& inst) {
+      TMainWindowHooks hooks;
+      hooks.LoadLib = [this](const std::string& lib) { Runtime.Lib.LoadLibrary(lib); };
+      W = std::make_unique<TDM_MainForm>(inst.Paths, hooks);
+      W->Dialogs.Save = [this](const std::string&, const std::string&) { return NextSave; };
+      W->Dialogs.Open = [this](const std::string&) { return NextOpen; };
+      W->Dialogs.NewProject = [] {
+        TNewProjectData d;
+        d.Name = "Fresh";
+        d.CSCount = 2;
+        d.DSIMCount = 1;
+        return GetProjectData(d);
+      };
+    }
+    bool Enabled(TMainMenuItem item) const { return W->Action(item)->isEnabled(); }
+    TProjectViewFrame* Frame() const { return W->ProjectFrame(); }
+
+    TRuntime Runtime;
+    TScriptedMessageBoxes Boxes;
+    TMessageBoxesGuard Guard{Boxes};
+    std::unique_ptr<TDM_MainForm> W;
+    std::optional<std::string> NextSave, NextOpen;
+  };
+
+private slots:
+  void initTestCase() { SetDeviceExchangeOverride(&FNoExchange); }
+  void cleanupTestCase() { SetDeviceExchangeOverride(nullptr); }
+
+  void startsWithAndWithoutLibraryFiles() {
+    {
+      TUiInstall inst;
+      TWindow w(inst);
+      w.W->Create();
+      QVERIFY(ViewLib().Count() > 0);
+      QCOMPARE(w.W->windowTitle(), QString("KV-Dazoviz"));
+      QCOMPARE(w.W->Menu(TMainMenuItem::File)->title(), QString::fromStdString(LangStr("App_Menu_File")));
+      QCOMPARE(w.W->Action(TMainMenuItem::ByIP)->text(), QString("By &IP"));
+    }
+    {
+      TUiInstall inst;
+      fs::remove(inst.Root + "Lib/DevList.xml");  // optional: an empty library
+      TWindow w(inst);
+      w.W->Create();
+      QCOMPARE(ViewLib().Count(), 0);
+    }
+    {
+      TUiInstall inst(false);  // the catalogs are required
+      TWindow w(inst);
+      QVERIFY_THROWS_EXCEPTION(std::exception, w.W->Create());
+    }
+  }
+
+  void menuStatesFollowTheProject() {
+    TUiInstall inst;
+    TWindow w(inst);
+    w.W->Create();
+    using M = TMainMenuItem;
+    struct Row {
+      M Item;
+      bool NoProject, Open, OpenModified;
+    } table[] = {
+        {M::New, true, false, false},          {M::Open, true, false, false},
+        {M::Close, false, true, true},         {M::Exit, true, true, true},
+        {M::Save, false, false, true},         {M::SaveAs, false, true, true},
+        {M::DeviceLibrary, true, false, false}, {M::ByIP, false, true, true},
+        {M::ByBuilding, false, true, true},
+    };
+    for (const auto& r : table) QCOMPARE(w.Enabled(r.Item), r.NoProject);
+    w.NextSave = inst.Project("fresh.pf");
+    w.W->Action(M::New)->trigger();
+    QVERIFY(w.Frame());
+    for (const auto& r : table) QCOMPARE(w.Enabled(r.Item), r.Open);
+    w.Frame()->ProjectChange();
+    for (const auto& r : table) QCOMPARE(w.Enabled(r.Item), r.OpenModified);
+    w.W->Action(M::Save)->trigger();
+    QVERIFY(!w.Enabled(M::Save));
+    QVERIFY(w.W->Action(M::EnableLog)->isChecked());
+  }
+
+  void newOpenSaveAsAndCloseWithTheSaveQuestion() {
+    TUiInstall inst;
+    TWindow w(inst);
+    w.W->Create();
+    const std::string file = inst.Project("fresh.pf");
+    w.NextSave = file;
+    w.W->Action(TMainMenuItem::New)->trigger();
+    // Saved at once; its tree shows the generated units, the root selected.
+    QVERIFY(fs::exists(file));
+    QVERIFY(ReadAll(file).find("Unit_003") != std::string::npos);
+    QCOMPARE(w.Frame()->Tree().Root()->Count(), 3);
+    QVERIFY(qobject_cast<TPagedContentFrame*>(w.Frame()->ContentFrame()));
+    // Closing an untouched new project asks nothing.
+    w.W->Action(TMainMenuItem::Close)->trigger();
+    QVERIFY(!w.Frame());
+    QVERIFY(w.Boxes.Records().empty());
+
+    w.NextOpen = file;
+    w.W->Action(TMainMenuItem::Open)->trigger();
+    QVERIFY(w.Frame());
+    TProject* p = w.Frame()->Project();
+    p->Name = "Renamed";
+    w.Frame()->ProjectChange();
+    // Cancel keeps it open and unchanged; No closes without writing.
+    w.Boxes.QueueAnswer(TYNCAnswer::Cancel);
+    w.W->Action(TMainMenuItem::Close)->trigger();
+    QVERIFY(w.Frame());
+    QCOMPARE(w.Boxes.Records().back().Text, std::string("This project has been modified. Do you want to save it?"));
+    w.Boxes.QueueAnswer(TYNCAnswer::No);
+    w.W->Action(TMainMenuItem::Close)->trigger();
+    QVERIFY(!w.Frame());
+    QVERIFY(ReadAll(file).find("Renamed") == std::string::npos);
+
+    // Yes saves before closing; Save As writes the other file and keeps it.
+    w.W->Action(TMainMenuItem::Open)->trigger();
+    w.Frame()->Project()->Name = "Saved";
+    w.Frame()->ProjectChange();
+    const std::string other = inst.Project("other.pf");
+    w.NextSave = other;
+    w.W->Action(TMainMenuItem::SaveAs)->trigger();
+    QCOMPARE(w.Frame()->FileName(), other);
+    QVERIFY(ReadAll(other).find("Saved") != std::string::npos);
+    w.Frame()->Project()->Name = "SavedTwice";
+    w.Frame()->ProjectChange();
+    w.Boxes.QueueAnswer(TYNCAnswer::Yes);
+    QVERIFY(w.W->close());
+    QVERIFY(ReadAll(other).find("SavedTwice") != std::string::npos);
+    QVERIFY(ReadAll(file).find("Saved") == std::string::npos);
+  }
+
+  void openingABrokenFileLeavesItAlone() {
+    TUiInstall inst;
+    TWindow w(inst);
+    w.W->Create();
+    const std::string bad = inst.Project("bad.pf");
+    { std::ofstream(bad) << "not a project"; }
+    w.NextOpen = bad;
+    w.W->Action(TMainMenuItem::Open)->trigger();
+    QVERIFY(!w.Frame());
+    QCOMPARE(w.Boxes.Records().size(), size_t(1));
+    QCOMPARE(w.Boxes.Records()[0].Kind, TMsgBoxKind::Error);
+    QCOMPARE(ReadAll(bad), std::string("not a project"));
+    QVERIFY(w.Enabled(TMainMenuItem::Open));
+  }
+
+  void viewTypeCarriesOverAndKeepsTheSelectionRule() {
+    TUiInstall inst;
+    TWindow w(inst);
+    w.W->Create();
+    w.NextOpen = std::string(KV_SOURCE_DIR) + "/samples/demo.pf";
+    w.W->Action(TMainMenuItem::Open)->trigger();
+    QVERIFY(w.Frame());
+    TProjectTree& tree = w.Frame()->Tree();
+    QCOMPARE(tree.Root()->Child(0)->Kind(), titIPNode_CS);
+    w.W->Action(TMainMenuItem::ByBuilding)->trigger();
+    QCOMPARE(tree.ViewType(), TProjectViewType::pvtBuilding);
+    QCOMPARE(tree.Root()->Child(0)->Kind(), titBuilding);
+    QCOMPARE(tree.Selected(), tree.Root());
+    QCOMPARE(w.Frame()->TreeView()->currentIndex().internalPointer(), static_cast<void*>(tree.Root()));
+
+    // A station added from a DS & IM unit's frame in the building view lands under its monitors.
+    TTreeNode* unit = nullptr;
+    for (int b = 0; b < tree.Root()->Count() && !unit; ++b)
+      for (int i = 0; i < tree.Root()->Child(b)->Count(); ++i)
+        if (tree.Root()->Child(b)->Child(i)->Kind() == titIPNode_DSIM) {
+          unit = tree.Root()->Child(b)->Child(i);
+          break;
+        }
+    QVERIFY(unit);
+    w.Frame()->SelectNode(unit);
+    TIPNode* ip = unit->Item->Ref<TIPNode>();
+    auto im = std::make_unique<TIMNode>();
+    im->Addr = "99";
+    TBaseDeviceNode* added = ip->IMNodes()->SortAdd(std::move(im));
+    int before = unit->Child(1)->Count();
+    tree.OnAddIMNode(*added);
+    QCOMPARE(unit->Child(1)->Count(), before + 1);
+    QVERIFY(w.Enabled(TMainMenuItem::Save));
+
+    // Closing and opening another project shows it by building at once.
+    w.Boxes.QueueAnswer(TYNCAnswer::No);
+    w.W->Action(TMainMenuItem::Close)->trigger();
+    w.W->Action(TMainMenuItem::Open)->trigger();
+    QCOMPARE(w.Frame()->Tree().ViewType(), TProjectViewType::pvtBuilding);
+    QVERIFY(w.W->Action(TMainMenuItem::ByBuilding)->isChecked());
+  }
+
+  void languageSwitchRelabelsMenusAndTheOpenFrame() {
+    TUiInstall inst;
+    { std::ofstream(inst.Paths.IniSettingFileName) << "Other=1\n"; }
+    fs::remove(inst.Root + "bin/kvdazoviz.ITA");
+    TWindow w(inst);
+    w.W->Create();
+    QVERIFY(!w.W->LanguageAction("ITA")->isVisible());
+    QVERIFY(w.W->LanguageAction("DEU")->isVisible());
+    QVERIFY(w.W->LanguageAction("ENU")->isChecked());
+    w.NextOpen = std::string(KV_SOURCE_DIR) + "/samples/demo.pf";
+    w.W->Action(TMainMenuItem::Open)->trigger();
+    w.W->Action(TMainMenuItem::ByBuilding)->trigger();
+    auto* frame = qobject_cast<TPagedContentFrame*>(w.Frame()->ContentFrame());
+    QVERIFY(frame);
+
+    w.W->LanguageAction("DEU")->trigger();
+    QVERIFY(w.W->LanguageAction("DEU")->isChecked());
+    QCOMPARE(w.W->Action(TMainMenuItem::New)->text(), QString("&Neu"));
+    QCOMPARE(w.W->Action(TMainMenuItem::EnableLog)->text(), QString("Enable Log"));
+    QCOMPARE(frame->Tabs()->tabText(0), QString("Projekteigenschaften"));
+    TTreeNode* firstUnit = w.Frame()->Tree().Root()->Child(0)->Child(0);
+    QCOMPARE(QString::fromStdString(firstUnit->Child(0)->Text), QString::fromStdString(LangStr("DM_LABEL_CSGroup")));
+    QVERIFY(LangStr("DM_LABEL_CSGroup") != "Common Stations");
+    const std::string ini = ReadAll(inst.Paths.IniSettingFileName);
+    QVERIFY(ini.find("Other=1") != std::string::npos);
+    QVERIFY(ini.find("Language=DEU") != std::string::npos);
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
