@@ -175,7 +175,7 @@ void Report(benchmark::State& st, double engine, double floor, double payload, l
   st.counters["rss_growth_MiB"] = static_cast<double>(rssGrowthKiB) / 1024.0;
 }
 
-void BM_GatewayTableTo200Units(benchmark::State& st) {
+void BM_GatewayTableDownload(benchmark::State& st) {
   const int kDownloadUnits = static_cast<int>(st.range(0));
   auto project = LargeProject();
   TDevSimOptions o;
@@ -195,11 +195,13 @@ void BM_GatewayTableTo200Units(benchmark::State& st) {
   for (int i = 0; i < kDownloadUnits; ++i) nodes.push_back(project->IPNodes[static_cast<size_t>(i)]);
   TEchoPool echo;
   size_t tableBytes = 0;
+  // One runtime for all iterations, as in the program: command IDs keep counting
+  // instead of restarting at a random seed that could repeat IDs the units still remember.
+  TNetRuntime net({kSys, (BenchDir() / "translog.txt").string(), ""});
+  TEngineRuntime engines;
+  TFileTransceiver ft;
+  ft.Open();
   for (auto _ : st) {
-    TNetRuntime net({kSys, (BenchDir() / "translog.txt").string(), ""});
-    TEngineRuntime engines;
-    TFileTransceiver ft;
-    ft.Open();
     TDownloadPlanner plan(*project);
     tableBytes = plan.GatewayTable().size();
     const double floor = echo.Run(kDownloadUnits, tableBytes);
@@ -208,7 +210,7 @@ void BM_GatewayTableTo200Units(benchmark::State& st) {
     TResRun run(plan, ft, {TTableKind::Gateway});
     auto t0 = Clock::now();
     run.Start(rwtDownload, nodes);
-    while (run.Tick()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (run.Tick()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const double engine = std::chrono::duration<double>(Clock::now() - t0).count();
     for (const auto& r : run.Rows())
       if (r.Sync != svSynchronized) st.SkipWithError(("unit failed: " + r.Brief).c_str());
@@ -216,7 +218,7 @@ void BM_GatewayTableTo200Units(benchmark::State& st) {
   }
   st.counters["table_KiB"] = static_cast<double>(tableBytes) / 1024.0;
 }
-BENCHMARK(BM_GatewayTableTo200Units)->Arg(200)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GatewayTableDownload)->Arg(1)->Arg(50)->Arg(200)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 std::string MakePackage(const std::string& devType, size_t imageBytes) {
   std::string path = (BenchDir() / "firmware.zip").string();
@@ -255,17 +257,17 @@ void BM_Firmware2MiBTo16Units(benchmark::State& st) {
   const std::string package = MakePackage(devType, 2 << 20);
   const size_t packageBytes = fs::file_size(package);
   TEchoPool echo;
+  TNetRuntime net({kSys, (BenchDir() / "translog.txt").string(), ""});
+  TEngineRuntime engines;
+  TFileTransceiver ft;
+  TParamTransceiver pt;
+  ft.Open();
+  pt.Open();
+  TParamDevTypeReader types(pt);
   for (auto _ : st) {
-    TNetRuntime net({kSys, (BenchDir() / "translog.txt").string(), ""});
-    TEngineRuntime engines;
-    TFileTransceiver ft;
-    TParamTransceiver pt;
-    ft.Open();
-    pt.Open();
-    TParamDevTypeReader types(pt);
+    engines.FirmDownloads().Clear();
     const double floor = echo.Run(kUpgradeUnits, packageBytes);
 
-    const long rss0 = RssKiB();
     std::vector<TFirmDownloadThread*> threads;
     for (const auto& ip : ips) {
       TFirmDownloadThread* t = engines.NewFirmDownload();
@@ -278,15 +280,14 @@ void BM_Firmware2MiBTo16Units(benchmark::State& st) {
       d.FirmVersion = "V9.9.9";
       threads.push_back(t);
     }
+    const long rss0 = RssKiB();  // images loaded: what follows is the transfer itself
     auto t0 = Clock::now();
     engines.FirmDownloads().StartAll();
     for (auto* t : threads) t->WaitEnded(600000);
     const double engine = std::chrono::duration<double>(Clock::now() - t0).count();
     for (auto* t : threads)
       if (t->Downloader()->State != fdsDone) st.SkipWithError(("unit failed: " + t->Downloader()->ErrorStr).c_str());
-    // The images themselves (16 x 2 MiB) are held on purpose; what matters is that nothing grows per packet.
-    Report(st, engine, floor, static_cast<double>(packageBytes) * kUpgradeUnits,
-           RssKiB() - rss0 - static_cast<long>(packageBytes * kUpgradeUnits / 1024));
+    Report(st, engine, floor, static_cast<double>(packageBytes) * kUpgradeUnits, RssKiB() - rss0);
   }
 }
 BENCHMARK(BM_Firmware2MiBTo16Units)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -8,12 +8,16 @@
 // a fault. None of them opens a socket.
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "devsim/FirmwarePackage.h"
@@ -21,8 +25,10 @@
 #include "i18n/Language.h"
 #include "i18n/Messages.h"
 #include "library/DeviceDefine.h"
+#include "library/DevicePage.h"
 #include "library/DeviceView.h"
 #include "library/LibRuntime.h"
+#include "library/ValueCodec.h"
 #include "library/ViewManager.h"
 #include "model/Errors.h"
 #include "model/Project.h"
@@ -52,6 +58,19 @@ inline std::string WriteScratch(const std::string& name, const std::string& byte
   return path;
 }
 
+// The saved inputs of one target (a folder of files), in name order, for replay.
+inline std::vector<std::pair<std::string, std::string>> SavedInputs(const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream f(e.path(), std::ios::binary);
+    out.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 // Runs a reader; the errors it may report are the expected outcome of bad input.
 template <class F>
 void Expecting(F&& f) {
@@ -76,7 +95,8 @@ inline void Quiet() {
   SetMessageBoxes(&boxes);
 }
 
-// The shipped library's catalogs, loaded once: view files refer to them.
+// The shipped library's catalogs, loaded once for the life of a fuzzer: view
+// files refer to them. (A test makes its own runtime instead.)
 inline TLibRuntime& ShippedLibrary(const std::string& libPath) {
   static TLibRuntime* rt = [&] {
     auto* r = new TLibRuntime();
@@ -115,6 +135,20 @@ inline int Body(const std::string& d) {
   if (d.empty()) return 0;
   const auto& entries = CurrentParseRegistry().Entries();
   ParseBody(entries[static_cast<uint8_t>(d[0]) % entries.size()], d.substr(1));
+  return 0;
+}
+
+// Property and parameter values: bytes a unit returned decoded for their data
+// type, and text a user typed encoded for it. The first byte picks the type.
+inline int Value(const std::string& d) {
+  if (d.empty()) return 0;
+  const int32_t id = static_cast<uint8_t>(d[0]) % 28;
+  const std::string rest = d.substr(1);
+  Expecting([&] { DecodeDPTValue(id, rest, "current"); });
+  Expecting([&] {
+    const std::string wire = EncodeDPTValue(id, rest);
+    DecodeDPTValue(id, wire, "current");
+  });
   return 0;
 }
 
@@ -157,10 +191,10 @@ inline int ImportNames(const std::string& d, const std::string& projectFile) {
   return 0;
 }
 
-// A view file as the library window's import reads and checks it.
-inline int ViewFile(const std::string& d, const std::string& libPath) {
+// A view file as the library window's import reads and checks it. Needs a
+// library runtime with the catalogs.
+inline int ViewFile(const std::string& d) {
   Quiet();
-  ShippedLibrary(libPath);
   WriteScratch("fuzz.dvf", d);
   Expecting([&] {
     TDeviceView v;
@@ -170,6 +204,18 @@ inline int ViewFile(const std::string& d, const std::string& libPath) {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("Root");
     v.SaveViewNode(root);
+  });
+  return 0;
+}
+
+// A parameter value file opened on the parameter page: its view, the page's
+// rows built from it, then the values. Needs a library runtime with the catalogs.
+inline int ParamFile(const std::string& d) {
+  Quiet();
+  const std::string path = WriteScratch("fuzz.pvf", d);
+  Expecting([&] {
+    TDevicePage page(ptParameter);
+    page.LoadParamFile(path);
   });
   return 0;
 }

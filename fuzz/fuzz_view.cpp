@@ -1,6 +1,11 @@
 // Device view files (".dvf") checked against the shipped catalogs.
 #include "FuzzEntries.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kvfuzz::ShippedLibrary(KV_SOURCE_DIR "/Lib/");
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  return kvfuzz::ViewFile(std::string(reinterpret_cast<const char*>(data), size), KV_SOURCE_DIR "/Lib/");
+  return kvfuzz::ViewFile(std::string(reinterpret_cast<const char*>(data), size));
 }

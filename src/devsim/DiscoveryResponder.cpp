@@ -39,6 +39,11 @@ void TDiscoveryResponder::AddUnit(const TNetIPNode& unit) {
   FUnits.push_back(unit);
 }
 
+void TDiscoveryResponder::SetOnUnitChanged(TUnitChanged fn) {
+  std::lock_guard<std::mutex> l(FLock);
+  FOnUnitChanged = std::move(fn);
+}
+
 std::vector<TNetIPNode> TDiscoveryResponder::Units() const {
   std::lock_guard<std::mutex> l(FLock);
   return FUnits;
@@ -104,8 +109,10 @@ void TDiscoveryResponder::OnDatagram(const std::string& data, const std::string&
   };
   std::vector<TOut> out;
   std::vector<std::pair<TNetIPNode, TNetIPNode>> changes;
+  TUnitChanged notify;
   {
     std::lock_guard<std::mutex> l(FLock);
+    notify = FOnUnitChanged;
     if (auto q = ParseSearchRequest(data)) {
       for (const TNetIPNode& u : FUnits)
         if (q->NodeID == 0 || q->NodeID == u.Nodeid) out.push_back({BuildSearchReply(u, fromIP), u.IP});
@@ -141,6 +148,6 @@ void TDiscoveryResponder::OnDatagram(const std::string& data, const std::string&
     }
   }
   for (const TOut& o : out) Answer(o.Packet, o.UnitIP, fromIP);
-  if (OnUnitChanged)
-    for (const auto& [before, after] : changes) OnUnitChanged(before, after);
+  if (notify)
+    for (const auto& [before, after] : changes) notify(before, after);
 }

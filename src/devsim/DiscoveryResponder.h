@@ -49,8 +49,10 @@ public:
   // Handles one datagram as the thread does (public for tests).
   void OnDatagram(const std::string& data, const std::string& fromIP);
 
-  // Called (on the responder's thread) after a unit took a new IP configuration or node ID.
-  std::function<void(const TNetIPNode& before, const TNetIPNode& after)> OnUnitChanged;
+  // Called (on the responder's thread) after a unit took a new IP configuration or node ID;
+  // may be set while the responder runs.
+  using TUnitChanged = std::function<void(const TNetIPNode& before, const TNetIPNode& after)>;
+  void SetOnUnitChanged(TUnitChanged fn);
 
 private:
   void Run();
@@ -59,8 +61,9 @@ private:
   bool AddressAllowed(const std::string& ip) const;
 
   TDiscoveryResponderOptions FOptions;
-  mutable std::mutex FLock;  // FUnits
+  mutable std::mutex FLock;  // FUnits, FOnUnitChanged
   std::vector<TNetIPNode> FUnits;
+  TUnitChanged FOnUnitChanged;
   TUdpSocket FSock;
   TWaker FWaker;
   std::thread FThread;

@@ -45,7 +45,7 @@ TPlanItem TDownloadPlanner::Item(TTableKind kind, const TIPNode& node) {
 void TDownloadPlanner::FillDownload(TResDownloader& d, TTableKind kind, const TIPNode& node, TFileTransceiver& t) {
   TPlanItem item = Item(kind, node);
   d.Transceiver = &t;
-  d.LoadResString(item.Content);
+  d.LoadResString(item.Content, item.MD5);
   d.ResFile = item.Table->FileName;
   d.IP = node.IP;
   d.ResID = static_cast<uint16_t>(item.Table->ResID);

@@ -10,10 +10,12 @@ std::string ResFileName(const std::string& path) {
   return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-void TResDownloader::LoadResString(const std::string& content) {
+void TResDownloader::LoadResString(const std::string& content) { LoadResString(content, MD5Raw(content)); }
+
+void TResDownloader::LoadResString(const std::string& content, const std::string& md5) {
   ResStream = content;
   TotalLen = static_cast<uint32_t>(ResStream.size());
-  MD5Str = MD5Raw(ResStream);
+  MD5Str = md5;
   CurrLen = 0;
   PackNo = 0;
 }

@@ -38,6 +38,8 @@ public:
 
   // Takes the content, its length and digest; restarts the transfer position.
   void LoadResString(const std::string& content);
+  // The same with the digest already known (a table sent to many units is digested once).
+  void LoadResString(const std::string& content, const std::string& md5);
   // The same for the file named by ResFile; EFileError when it cannot be read.
   void LoadResFile();
 

@@ -13,9 +13,8 @@ TResRun::~TResRun() {
 }
 
 TResRunRow* TResRun::RowOf(const std::string& refID) {
-  for (auto& r : FRows)
-    if (r.RefID == refID) return &r;
-  return nullptr;
+  auto it = FRowIndex.find(refID);
+  return it == FRowIndex.end() ? nullptr : &FRows[it->second];
 }
 
 void TResRun::StartDownloadStep(TResRunRow& row) {
@@ -39,12 +38,14 @@ bool TResRun::Start(TResWorkType work, const std::vector<TIPNode*>& nodes) {
   if (nodes.empty()) return false;
   FWork = work;
   FRows.clear();
+  FRowIndex.clear();
   for (TIPNode* n : nodes) {
     TResRunRow row;
     row.Node = n;
     row.RefID = n->ID;
     row.Sync = svDownloading;
     row.Progress.assign(FChain.size(), 0);
+    FRowIndex.emplace(row.RefID, FRows.size());
     FRows.push_back(std::move(row));
   }
   if (work == rwtCheck && FChain.size() > 1) FColours.assign(FChain.size(), bcGreen);

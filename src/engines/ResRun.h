@@ -8,6 +8,7 @@
 // ended, all units in parallel.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tables/ResourceTable.h"
@@ -63,6 +64,7 @@ private:
   TFileTransceiver& FTransceiver;
   std::vector<TTableKind> FChain;
   std::vector<TResRunRow> FRows;
+  std::unordered_map<std::string, size_t> FRowIndex;  // RefID to row: a tick stays linear in the units
   std::vector<int> FColours;
   TResWorkType FWork = rwtNone;
   bool FBusy = false;

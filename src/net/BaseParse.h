@@ -14,7 +14,7 @@ constexpr uint8_t kMalformedReturn = 0xFE;
 
 class TBaseParse {
 public:
-  // Takes CmdCode and SubCode from the registry entry of `cls` (0 and 0 when unregistered).
+  // Takes CmdCode and SubCode from the registration of `cls` (0 and 0 when unregistered).
   explicit TBaseParse(std::type_index cls);
   virtual ~TBaseParse() = default;
 
@@ -37,6 +37,7 @@ public:
     std::string Key;
     std::type_index Class;
     TParseFactory Create;
+    uint16_t Code;  // the code bytes of the key
   };
 
   template <class T>

@@ -1,7 +1,10 @@
 #include "net/CommLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+
+#include "model/CodePage.h"
 
 static constexpr auto kFlushEvery = std::chrono::milliseconds(100);
 
@@ -64,7 +67,9 @@ void TCommLog::WriteLog(const std::string& message) {
   // The stamp and the line are built before the lock is taken.
   std::string line = TimeStamp();
   line += "  ";
-  line += message;
+  // The file is in the system ANSI code page; frame dumps and addresses are plain ASCII.
+  bool ascii = std::all_of(message.begin(), message.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  line += ascii ? message : UTF8ToAnsi(message);
   line += "\r\n";
   std::lock_guard<std::mutex> l(FLock);
   if (!FEnabled) return;

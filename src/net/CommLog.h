@@ -1,6 +1,6 @@
 #pragma once
 // The communication log: one line per event, "HH:MM:SS:mmm", two blanks, the
-// message, CR LF. Lines are appended to a memory buffer under a short lock and
+// message, CR LF, in the system ANSI code page. Lines are appended to a memory buffer under a short lock and
 // written by a flusher thread at least every 200 ms and on StopLog, so logging
 // never waits for the disk inside a transfer. Lines never interleave.
 #include <atomic>

@@ -6,8 +6,19 @@
 #include "net/FileParse.h"
 #include "net/NetRuntime.h"
 
+// Every registry holds the same fixed registrations; bodies read their codes from the
+// built-in one so that threads building bodies never depend on a runtime's lifetime.
+static const TParseManager& BuiltInRegistry() {
+  static const TParseManager builtIn = [] {
+    TParseManager m;
+    RegisterAllParse(m);
+    return m;
+  }();
+  return builtIn;
+}
+
 TBaseParse::TBaseParse(std::type_index cls) {
-  uint16_t code = CurrentParseRegistry().GetParseClassCode(cls);
+  uint16_t code = BuiltInRegistry().GetParseClassCode(cls);
   CmdCode = static_cast<uint8_t>(code >> 8);
   SubCode = static_cast<uint8_t>(code & 0xFF);
 }
@@ -19,7 +30,7 @@ std::string TParseManager::MakeKey(const std::string& direction, uint16_t code) 
 }
 
 void TParseManager::Add(const std::string& direction, uint16_t code, std::type_index cls, TParseFactory create) {
-  FEntries.push_back({MakeKey(direction, code), cls, create});
+  FEntries.push_back({MakeKey(direction, code), cls, create, code});
 }
 
 const TParseManager::TEntry* TParseManager::GetParseClass(const std::string& direction, uint16_t code) const {
@@ -31,7 +42,7 @@ const TParseManager::TEntry* TParseManager::GetParseClass(const std::string& dir
 
 uint16_t TParseManager::GetParseClassCode(std::type_index cls) const {
   for (const auto& e : FEntries)
-    if (e.Class == cls) return static_cast<uint16_t>(std::stoul(e.Key.substr(1, 4), nullptr, 16));
+    if (e.Class == cls) return e.Code;
   return 0;
 }
 
@@ -83,10 +94,5 @@ void RegisterAllParse(TParseManager& m) {
 
 const TParseManager& CurrentParseRegistry() {
   if (TNetRuntime* rt = TNetRuntime::Current()) return rt->Parse();
-  static const TParseManager builtIn = [] {
-    TParseManager m;
-    RegisterAllParse(m);
-    return m;
-  }();
-  return builtIn;
+  return BuiltInRegistry();
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/socket.h>
+
 #include "net/Bytes.h"
 #include "net/CommLog.h"
 #include "net/Frame.h"
@@ -55,6 +57,11 @@ void TReceivingThread::Execute(std::promise<bool>* bound) {
     bound->set_value(false);
     return;
   }
+  // Acks and returns of many units arrive in bursts (one per unit at once); the
+  // default socket buffer holds only a few hundred small datagrams and would drop
+  // returns, which then cost their exchange a 5-s time-out.
+  int rcvbuf = 4 << 20;
+  setsockopt(ReceiverSck.Fd(), SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
   FRunning = true;
   bound->set_value(true);
   std::string data, from;

@@ -114,7 +114,10 @@ TEST(DiscoveryResponder, SmallSearchFindsOnlyTheNodeSoughtAndSetupMovesIt) {
   EXPECT_EQ(found[0].IP, Addr(2, 11));
 
   std::vector<std::pair<std::string, std::string>> moves;
-  rig.Sim->Discovery()->OnUnitChanged = [&](const TNetIPNode& b, const TNetIPNode& a) { moves.emplace_back(b.IP, a.IP); };
+  rig.Sim->Discovery()->SetOnUnitChanged([&](const TNetIPNode& b, const TNetIPNode& a) {
+    std::lock_guard<std::mutex> l(rig.Lock);
+    moves.emplace_back(b.IP, a.IP);
+  });
   TNetIPNode rec = found[0];
   rec.Oldip = rec.IP;
   // Addresses the simulation may not take are refused without an answer.
@@ -132,8 +135,11 @@ TEST(DiscoveryResponder, SmallSearchFindsOnlyTheNodeSoughtAndSetupMovesIt) {
   EXPECT_EQ(rig.Setups[0].IP, Addr(2, 50));
   EXPECT_EQ(rig.Setups[0].Mask, "255.255.0.0");
   EXPECT_EQ(rig.Setups[0].Serialno, rec.Serialno);
-  ASSERT_EQ(moves.size(), 1u);
-  EXPECT_EQ(moves[0].second, Addr(2, 50));
+  {
+    std::lock_guard<std::mutex> l(rig.Lock);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].second, Addr(2, 50));
+  }
 
   // The unit now answers from its new address.
   ASSERT_TRUE(t->SmallSearch(ask));

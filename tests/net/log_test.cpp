@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <thread>
 
@@ -15,6 +16,17 @@ TEST(CommLog, LineFormatIsTimeTwoBlanksMessageCrLf) {
   log.StopLog();
   std::string text = ReadWholeFile(path);
   EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d\d:\d\d:\d\d:\d\d\d  UDP S:127\.0\.0\.1 A1F1\r\n)"))) << text;
+}
+
+TEST(CommLog, LinesAreWrittenInTheAnsiCodePage) {
+  setenv("KVDAZOVIZ_ANSI_CODEPAGE", "1252", 1);
+  std::string path = TempPath("ansi.txt");
+  TCommLog log;
+  ASSERT_TRUE(log.StartLog(path));
+  log.WriteLog("Gr\xC3\xBC\xC3\x9F" "e");  // "Grüße" in UTF-8
+  log.StopLog();
+  std::string text = ReadWholeFile(path);
+  EXPECT_NE(text.find("  Gr\xFC\xDF" "e\r\n"), std::string::npos);
 }
 
 TEST(CommLog, OffWritesNothingAndStartEmptiesTheFile) {

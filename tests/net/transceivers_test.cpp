@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+
 #include "NetTestUtil.h"
 #include "library/ParamTransceiverExchange.h"
 #include "net/Bytes.h"
@@ -58,6 +61,24 @@ std::string OnlineReturn(uint8_t status) {
   return r.CmdData;
 }
 
+// A value the test changes between exchanges while the device thread reads it.
+class TShared {
+public:
+  explicit TShared(std::string v = "") : FValue(std::move(v)) {}
+  void Set(std::string v) {
+    std::lock_guard<std::mutex> l(FLock);
+    FValue = std::move(v);
+  }
+  std::string Get() const {
+    std::lock_guard<std::mutex> l(FLock);
+    return FValue;
+  }
+
+private:
+  mutable std::mutex FLock;
+  std::string FValue;
+};
+
 // Polls like a window's timer until a final status (bounded).
 template <class F>
 TCmdReturnStatus PollUntilFinal(F check) {
@@ -73,7 +94,7 @@ TCmdReturnStatus PollUntilFinal(F check) {
 
 TEST(ParamTransceiver, WriteSendsTheByteLengthAndReportsTheDeviceVerdict) {
   TRig r(20);
-  uint8_t verdict = 0;
+  std::atomic<uint8_t> verdict{0};
   auto dev = r.Device([&](const TFrameFields&) { return WriteReturn(verdict); });
   ASSERT_TRUE(dev->Ok());
   for (uint8_t code : {0, 9}) {
@@ -99,7 +120,7 @@ TEST(ParamTransceiver, WriteSendsTheByteLengthAndReportsTheDeviceVerdict) {
 
 TEST(ParamTransceiver, ReadGivesDataOnlyOnSuccess) {
   TRig r(21);
-  uint8_t code = 0;
+  std::atomic<uint8_t> code{0};
   auto dev = r.Device([&](const TFrameFields&) { return ReadReturn(code, "\x05\x06"); });
   ASSERT_TRUE(dev->Ok());
   std::string data = "unchanged";
@@ -117,7 +138,7 @@ TEST(ParamTransceiver, ReadGivesDataOnlyOnSuccess) {
 
 TEST(ParamTransceiver, DeviceTypeIsTrimmedAndPresenceIgnoresTheCode) {
   TRig r(22);
-  std::string reply = ReadReturn(0, std::string("  GU-100 \0\0\0\0\0\0\0\0\0", 18));
+  TShared reply(ReadReturn(0, std::string("  GU-100 \0\0\0\0\0\0\0\0\0", 18)));
   auto dev = r.Device([&](const TFrameFields& f) {
     TParse_ReadProperty_S q;
     q.CmdData = f.Body;
@@ -125,11 +146,11 @@ TEST(ParamTransceiver, DeviceTypeIsTrimmedAndPresenceIgnoresTheCode) {
     EXPECT_EQ(q.PropertyID, 2);
     EXPECT_EQ(q.Len, 18);
     EXPECT_EQ(q.StartPos, 0);
-    return reply;
+    return std::optional<std::string>(reply.Get());
   });
   ASSERT_TRUE(dev->Ok());
   EXPECT_EQ(r.Param.GetDevType(r.Dev, 0xFFFF), "GU-100");
-  reply = ReadReturn(3, "");
+  reply.Set(ReadReturn(3, ""));
   EXPECT_TRUE(r.Param.CheckDevOnline(r.Dev, 320));  // a refusal is still an answer
   EXPECT_EQ(r.Param.GetDevType(r.Dev, 320), "");
 }
@@ -153,10 +174,10 @@ TEST(ParamTransceiver, SilentAndAbsentDevicesGiveTheirStatusesOnce) {
 
 TEST(DeviceTransceiver, OnlineCheckReportsTheDeviceStatus) {
   TRig r(24);
-  std::string answer;
+  TShared answer;
   auto dev = r.Device([&](const TFrameFields& f) {
     EXPECT_EQ(HexUpper(f.Body), HexUpper(IPToBytes(r.Dev)) + "014000");
-    return answer;
+    return std::optional<std::string>(answer.Get());
   });
   ASSERT_TRUE(dev->Ok());
   struct TCase {
@@ -169,7 +190,7 @@ TEST(DeviceTransceiver, OnlineCheckReportsTheDeviceStatus) {
       {OnlineReturn(0).substr(0, 6), crsExecError, false},  // malformed: a refusal
   };
   for (const auto& c : cases) {
-    answer = c.Body;
+    answer.Set(c.Body);
     std::unique_ptr<TUDPCmd> cmd;
     ASSERT_TRUE(r.Online.ASynCheckDevOnline(r.Dev, 320, cmd));
     bool online = !c.Online;

@@ -57,6 +57,7 @@ TDeviceLiberayForm::TDeviceLiberayForm(QWidget* parent)
   FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
   FTable->setSelectionMode(QAbstractItemView::SingleSelection);
   FTable->verticalHeader()->hide();
+  FTable->verticalHeader()->setDefaultSectionSize(FTable->fontMetrics().height() + 8);
   FTable->horizontalHeader()->setStretchLastSection(false);
   FTable->horizontalHeader()->setSectionResizeMode(colName, QHeaderView::Stretch);
   FTable->setColumnHidden(colID, true);

@@ -76,11 +76,13 @@ TProjectPropertyForm::TProjectPropertyForm(QWidget* parent)
   buttons->addWidget(FCancel);
   auto* lay = new QVBoxLayout(this);
   lay->addLayout(form);
+  lay->addStretch(1);
   lay->addLayout(buttons);
+  for (QSpinBox* s : {FGUCount, FCSCount, FDSIMCount}) s->setMinimumWidth(90), s->setMaximumWidth(120);
   FSave->setDefault(true);
   connect(FSave, &QPushButton::clicked, this, [this] { RunUserCommand([this] { SaveClicked(); }); });
   connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
-  resize(460, 480);
+  resize(460, 430);
   ApplyLanguage();
 }
 
