@@ -44,12 +44,16 @@ namespace kvfuzz {
 // The readers take file names: each input goes through a scratch file of this
 // process, rewritten for every input.
 inline std::string ScratchDir() {
-  static const std::string dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("kvfuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d.string() + "/";
-  }();
-  return dir;
+  struct TDir {
+    std::filesystem::path Path = std::filesystem::temp_directory_path() / ("kvfuzz-" + std::to_string(::getpid()));
+    TDir() { std::filesystem::create_directories(Path); }
+    ~TDir() {
+      std::error_code ec;
+      std::filesystem::remove_all(Path, ec);
+    }
+  };
+  static const TDir dir;
+  return dir.Path.string() + "/";
 }
 
 inline std::string WriteScratch(const std::string& name, const std::string& bytes) {

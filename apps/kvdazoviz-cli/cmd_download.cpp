@@ -111,7 +111,7 @@ int RunResCommand(TCliContext& c, TResWorkType work) {
     for (const auto& r : run.Rows())
       if (r.Node == n) row = &r;
     if (!row) {
-      brief = "not contacted: " + n->IP + " is outside 127.0.0.0/8 and the bind address is loopback";
+      brief = NotContactedBrief(n->IP);
     } else {
       if (row->Sync == svSynchronized) status = synced;
       brief = row->Done ? row->Brief : "stopped";

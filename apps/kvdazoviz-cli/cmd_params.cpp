@@ -14,7 +14,7 @@
 #include "i18n/Lang.h"
 #include "library/DevicePage.h"
 #include "library/LibRuntime.h"
-#include "library/TransceiverExchange.h"
+#include "library/ParamTransceiverExchange.h"
 #include "model/Utility.h"
 #include "net/NetRuntime.h"
 #include "net/ParamTransceiver.h"
@@ -37,7 +37,7 @@ int CmdParams(TCliContext& c) {
   TNetRuntime net({c.Globals.Bind, c.Globals.LogFile, c.Globals.DiscoveryTarget});
   TLibRuntime lib;
   lib.LoadLibrary(CliLibPath(args));
-  TTransceiverExchange exchange(ParameterTransceiver());
+  TParamTransceiverExchange exchange(ParameterTransceiver());
 
   TDevicePage page(args.Flag("--properties") ? ptProperty : ptParameter);
   page.FDevIP = ip;

@@ -98,7 +98,7 @@ int CmdUpgrade(TCliContext& c) {
   for (const TUnit& u : units) {
     std::string status = "Failed", brief;
     if (!u.Thread) {
-      brief = "not contacted: " + u.Node->IP + " is outside 127.0.0.0/8 and the bind address is loopback";
+      brief = NotContactedBrief(u.Node->IP);
     } else if (u.Thread->Downloader()->State == fdsDone) {
       status = "Finished";
       brief = FirmStateText(fdsDone);

@@ -120,3 +120,8 @@ static bool IsLoopback(const std::string& ip) { return ip.rfind("127.", 0) == 0;
 bool ReachableFromBind(const std::string& bindAddress, const std::string& ip) {
   return !IsLoopback(bindAddress) || IsLoopback(ip);
 }
+
+std::string NotContactedBrief(const std::string& ip) {
+  if (ip.empty()) return "not contacted: the unit has no IP address";
+  return "not contacted: " + ip + " is outside 127.0.0.0/8 and the bind address is loopback";
+}

@@ -59,6 +59,8 @@ bool SelectNodes(const TProject& project, const std::string& list, std::vector<T
 // False when the program is bound to a loopback address and `ip` lies outside
 // 127.0.0.0/8: such a unit is never contacted from a loopback rehearsal.
 bool ReachableFromBind(const std::string& bindAddress, const std::string& ip);
+// Why such a unit was left out, for its result line.
+std::string NotContactedBrief(const std::string& ip);
 
 // "Update time:" followed by the device's receive time in the short date and long time formats.
 std::string UpdateTimeBrief(double receiveTime);

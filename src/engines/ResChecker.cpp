@@ -22,7 +22,10 @@ bool TResChecker::DoCheck() {
   return false;
 }
 
-void TResCheckThread::Reset() { FChecker = std::make_unique<TResChecker>(); }
+void TResCheckThread::Reset() {
+  if (IsRunning()) return;  // the worker still uses its engine
+  FChecker = std::make_unique<TResChecker>();
+}
 
 void TResCheckThread::Execute() {
   if (!StopRequested()) FChecker->DoCheck();

@@ -107,7 +107,10 @@ bool TResDownloader::DownloadProcess() {
   }
 }
 
-void TResDownloadThread::Reset() { FDownloader = std::make_unique<TResDownloader>(1024); }
+void TResDownloadThread::Reset() {
+  if (IsRunning()) return;  // the worker still uses its engine
+  FDownloader = std::make_unique<TResDownloader>(1024);
+}
 
 void TResDownloadThread::Execute() {
   // Every step waits for the device's answer, so the worker cannot spin; no

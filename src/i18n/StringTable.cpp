@@ -138,6 +138,9 @@ constexpr std::array kTable = {
     TLangKey{DM, "DM_ERR_Upgrade_ReqFail", "Request Refuse,Code:%d!"},
     TLangKey{DM, "DM_ERR_Upgrade_SendEnd", "End Trans Send Fail!"},
     TLangKey{DM, "DM_ERR_Upgrade_EndNoReply", "End Trans No Reply!"},
+    // Bounds on the restart and installation waits of a firmware upgrade.
+    TLangKey{DM, "DM_ERR_Upgrade_RebootTimeout", "Upgrade Fail,no restart report!"},
+    TLangKey{DM, "DM_ERR_Upgrade_InstallTimeout", "Upgrade Fail,install time-out!"},
     TLangKey{DM, "DM_ERR_Upgrade_EndFail", "End Trans,Code:%d!"},
     TLangKey{DM, "DM_ERR_Upgrade_SendPack", "Trans Pack,Send Fail"},
     TLangKey{DM, "DM_ERR_Upgrade_TransPackNoReply", "Trans Pack,No Reply"},

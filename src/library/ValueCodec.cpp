@@ -234,9 +234,36 @@ std::string EncodeDPTIP(const std::string& text) {
   return s;
 }
 
+// The devices send each octet as three decimal digits ("010.000.000.001"). Read
+// that form as decimal: the system parser would take a leading zero for octal
+// and turn 10.0.0.1 into 8.0.0.1, or reject "050" outright. Other texts keep
+// the system parser's rules.
+static std::optional<uint32_t> ParseDottedDecimal(const std::string& text) {
+  uint32_t h = 0;
+  size_t pos = 0;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) {
+      if (pos >= text.size() || text[pos] != '.') return std::nullopt;
+      ++pos;
+    }
+    size_t digits = 0;
+    uint32_t octet = 0;
+    while (pos < text.size() && digits < 4 && text[pos] >= '0' && text[pos] <= '9') {
+      octet = octet * 10 + static_cast<uint32_t>(text[pos] - '0');
+      ++pos;
+      ++digits;
+    }
+    if (digits == 0 || digits > 3 || octet > 255) return std::nullopt;
+    h = (h << 8) | octet;
+  }
+  if (pos != text.size()) return std::nullopt;
+  return h;
+}
+
 std::string DecodeDPTIP(const std::string& bytes) {
   // c_str() ends the text at the first NUL, as the device's padding does.
-  const uint32_t h = ntohl(inet_addr(bytes.c_str()));
+  const std::string text = bytes.c_str();
+  const uint32_t h = ParseDottedDecimal(text).value_or(ntohl(inet_addr(text.c_str())));
   return std::to_string((h >> 24) & 0xFF) + "." + std::to_string((h >> 16) & 0xFF) + "." +
          std::to_string((h >> 8) & 0xFF) + "." + std::to_string(h & 0xFF);
 }

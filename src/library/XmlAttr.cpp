@@ -1,31 +1,15 @@
 #include "library/XmlAttr.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "model/Errors.h"
+#include "model/TextFile.h"
+#include "model/Utility.h"
 
 std::optional<int32_t> ParseDecInt(const std::string& text) {
-  size_t i = 0;
-  bool neg = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    neg = text[i] == '-';
-    ++i;
-  }
-  if (i >= text.size()) return std::nullopt;
-  long long v = 0;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + (c - '0');
-    if (v > 2147483648LL) return std::nullopt;
-  }
-  if (neg) v = -v;
-  if (v > INT32_MAX || v < INT32_MIN) return std::nullopt;
-  return static_cast<int32_t>(v);
+  int32_t v = 0;
+  if (!TryStrToInt(text, v)) return std::nullopt;
+  return v;
 }
 
 int32_t StrToIntStrict(const std::string& text, const std::string& what) {
@@ -73,24 +57,7 @@ void LoadXmlFile(pugi::xml_document& doc, const std::string& fileName) {
 }
 
 void SaveXmlFile(const pugi::xml_document& doc, const std::string& fileName) {
-  namespace fs = std::filesystem;
-  const std::string tmp = fileName + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) throw EFileError("cannot write file \"" + fileName + "\"");
-    doc.save(f, "  ", pugi::format_default, pugi::encoding_utf8);
-    f.flush();
-    if (!f) {
-      f.close();
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      throw EFileError("cannot write file \"" + fileName + "\"");
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, fileName, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    throw EFileError("cannot write file \"" + fileName + "\"");
-  }
+  std::ostringstream text;
+  doc.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
+  WriteFileAtomic(fileName, text.str());
 }

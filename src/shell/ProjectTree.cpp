@@ -115,7 +115,7 @@ void TProjectTree::RemoveNode(TTreeNode* node) {
   TTreeNode* parent = node->FParent;
   if (!parent) return;
   if (node == FUnknownBuildingNode) FUnknownBuildingNode = nullptr;
-  bool selectionGoes = FSelected && FSelected->IsWithin(node);
+  bool selectionGoes = !FInClear && FSelected && FSelected->IsWithin(node);
   int row = node->Index();
   if (FObserver) FObserver->BeginRemove(parent, row);
   parent->FChildren.erase(parent->FChildren.begin() + row);
@@ -181,13 +181,13 @@ void TProjectTree::LoadProjectTree(TProject& project, TProjectViewType viewType)
 
 void TProjectTree::Clear() {
   FInClear = true;
+  FSelected = nullptr;  // its node goes with the rest
   // Last to first, each with its subtree.
   while (TTreeNode* last = FTop->Child(FTop->Count() - 1)) {
     while (last->Count() > 0) last = last->Child(last->Count() - 1);
     RemoveNode(last);
   }
   FUnknownBuildingNode = nullptr;
-  FSelected = nullptr;
   FInClear = false;
 }
 

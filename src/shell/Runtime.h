@@ -1,8 +1,9 @@
 #pragma once
 // The program-wide instances of every layer, created in start-up order and
 // destroyed in reverse: the device library and catalogs, then the network
-// (log, parse registry, command IDs, transports), then the page-position
-// memory. main makes one; each test makes its own.
+// (log, parse registry, command IDs, transports), then the engines' managers,
+// then the page-position memory. main makes one; each test makes its own.
+#include "engines/EngineRuntime.h"
 #include "library/LibRuntime.h"
 #include "net/NetRuntime.h"
 #include "shell/PagePos.h"
@@ -20,5 +21,6 @@ public:
 
   TLibRuntime Lib;
   TNetRuntime Net;
+  TEngineRuntime Engines;  // after Net: its workers stop before the transports go
   TPagePosManager PagePos;
 };

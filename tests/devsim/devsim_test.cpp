@@ -86,12 +86,14 @@ TEST(DevSim, DownloadIsStoredQueriedAndUploadedBack) {
   ASSERT_EQ(ur->RetCode, 0);
   EXPECT_EQ(ur->TotalLen, 2500u);
   EXPECT_EQ(ur->FileName, "IPMapTable.csv");
+  const uint32_t total = ur->TotalLen;  // ur lives until the next exchange
+  const uint16_t packLen = ur->PackLen;
   std::string back;
-  for (uint16_t no = 0; back.size() < ur->TotalLen; ++no) {
+  for (uint16_t no = 0; back.size() < total; ++no) {
     TParse_FT_Upload_TRANS_S ut;
     ut.ResID = 1011;
     ut.PackNo = no;
-    ut.PackLen = static_cast<uint16_t>(std::min<size_t>(ur->PackLen, ur->TotalLen - back.size()));
+    ut.PackLen = static_cast<uint16_t>(std::min<size_t>(packLen, total - back.size()));
     auto* utr = fx.Ask<TParse_FT_Upload_TRANS_R>(ut, fx.Unit(1));
     ASSERT_NE(utr, nullptr);
     ASSERT_EQ(utr->RetCode, 0);

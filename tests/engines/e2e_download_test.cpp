@@ -180,3 +180,16 @@ TEST(EndToEnd, UsageAndProjectErrors) {
   EXPECT_NE(rig.Err.find("77"), std::string::npos);
   EXPECT_EQ(rig.Cli({"download", (rig.Dir / "missing.pf").string(), "--table", "room", "--nodes", "3"}), 1);
 }
+
+TEST(EndToEnd, ALoopbackRehearsalNeverContactsOtherAddresses) {
+  TRig rig(11);
+  rig.Project->IPNodes.GetNodeByNodeID(7)->IP = "10.20.30.40";
+  rig.Project->IPNodes.GetNodeByNodeID(8)->IP = "";
+  rig.Project->SaveToFile(rig.ProjectFile);
+  EXPECT_EQ(rig.Cli({"download", rig.ProjectFile, "--table", "room", "--nodes", "3,7,8"}), 3);
+  ASSERT_EQ(rig.Lines.size(), 3u);
+  EXPECT_EQ(rig.Lines[0].Status, "Synchronized");
+  EXPECT_EQ(rig.Lines[1].Brief, "not contacted: 10.20.30.40 is outside 127.0.0.0/8 and the bind address is loopback");
+  EXPECT_EQ(rig.Lines[2].Brief, "not contacted: the unit has no IP address");
+  EXPECT_EQ(rig.Err.find("10.20.30.40"), std::string::npos);  // no progress: no worker was made for it
+}

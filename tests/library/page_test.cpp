@@ -148,7 +148,7 @@ TEST_F(PageTest, UploadReadsEveryEntryInViewOrder) {
   EXPECT_EQ(Value(*p, 100), "8");
   EXPECT_EQ(Value(*p, 101), "0");
   EXPECT_EQ(Value(*p, 103), "256");
-  EXPECT_EQ(Value(*p, 104), "192.168.1.16");
+  EXPECT_EQ(Value(*p, 104), "192.168.1.20");  // "192.168.001.020" read as decimal
   EXPECT_EQ(Value(*p, 105), "BEEF");
   EXPECT_EQ(p->Rows()[3]->Editor->ParamValueText(), "3") << "the editor shows what was read";
   for (int i = 0; i < p->Values().ItemCount(); ++i) EXPECT_FALSE(p->Values().GetItems(i)->Modified());

@@ -11,7 +11,7 @@
 #include "LibTestUtil.h"
 #include "SimDefaults.h"
 #include "library/DevicePage.h"
-#include "library/TransceiverExchange.h"
+#include "library/ParamTransceiverExchange.h"
 #include "library/ViewDefaults.h"
 #include "net/NetRuntime.h"
 #include "net/ParamTransceiver.h"
@@ -51,7 +51,7 @@ TEST(SimulatorTransfers, UploadAndDownloadThroughTheTransceiver) {
   TLibRuntime lib;
   lib.LoadLibrary(ShippedLib());
   TParamTransceiver tr(43101, 43101);  // devices answer to the port they serve
-  TTransceiverExchange exchange(tr);
+  TParamTransceiverExchange exchange(tr);
   std::vector<std::string> messages;
   auto page = [&](TParamType kind) {
     auto p = std::make_unique<TDevicePage>(kind);

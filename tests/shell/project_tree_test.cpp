@@ -204,12 +204,13 @@ TEST_F(ProjectTreeTest, DeletingABuildingMovesItsUnitsIntoUnassignedInOrder) {
   Tree.LoadProjectTree(P, TProjectViewType::pvtBuilding);
   TTreeNode* u8 = Tree.FindIPNode("U8");
 
-  // A building without units still leaves an Unassigned node.
-  P.Buildings.DeleteByID("B2");
+  // A building without units still leaves an Unassigned node. The grid
+  // reports a deletion before it frees the building.
   Tree.OnDeleteBuilding("B2");
+  P.Buildings.DeleteByID("B2");
+  Tree.OnDeleteBuilding("B1");
   P.Buildings.DeleteByID("B1");
   P.IPNodes.RemoveBuildingRef("B1");
-  Tree.OnDeleteBuilding("B1");
   ASSERT_EQ(Tree.Root()->Count(), 1);
   EXPECT_EQ(Labels(Tree.UnknownBuildingNode()), (std::vector<std::string>{"3(127.0.0.3)", "5(127.0.0.5)", "8(127.0.0.8)"}));
   EXPECT_EQ(Tree.FindIPNode("U8"), u8);
@@ -391,7 +392,9 @@ TEST_F(ProjectTreeTest, SelectionRunsQueryLeaveAndFallsBackWhenItsNodeGoes) {
   EXPECT_EQ(Shadow.Selection, Tree.Root());
   EXPECT_EQ(Shown.back(), Tree.Root());
 
-  // Clearing tears everything down without showing anything.
+  // Clearing tears everything down without showing anything, even with a
+  // leaf selected that goes before the rest.
+  Tree.Select(Tree.FindIPNode("B")->Child(0));
   size_t shown = Shown.size();
   Tree.Clear();
   EXPECT_EQ(Tree.Root(), nullptr);

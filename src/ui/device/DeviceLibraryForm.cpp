@@ -10,41 +10,13 @@
 
 #include "i18n/Messages.h"
 #include "library/LibRuntime.h"
+#include "library/LibraryOps.h"
 #include "library/ViewManager.h"
 #include "model/Utility.h"
 #include "ui/widgets/QtText.h"
 
 namespace {
 enum { colClass, colType, colVersion, colName, colID, colCount };
-}
-
-TViewFile* ImportOneView(const std::string& fileName) {
-  std::filesystem::path path(fileName);
-  TDeviceView view;
-  std::string folder = path.parent_path().generic_string();
-  view.FLibPath = folder.empty() ? std::string() : folder + "/";
-  if (!view.LoadFromFile(path.filename().string())) ErrorMsg(LangStr("DM_ERR_InvalidDeviceView"));
-
-  TViewManager& lib = ViewLib();
-  auto entry = std::make_unique<TViewFile>();
-  entry->FViewID = GetGUIDStr();
-  entry->FViewName = view.ViewName();
-  entry->FVersion = view.Define().Version();
-  entry->FDeviceType = view.Define().DeviceName();
-  entry->FDeviceClass = view.Define().DeviceClass();
-  entry->FFileName = entry->FViewID + ".dvf";
-
-  view.FLibPath = lib.FLibPath;
-  view.SaveToFile(entry->FFileName);  // a write error leaves the catalog alone
-  TViewFile* added = lib.Add(std::move(entry));
-  try {
-    lib.SaveLib();
-  } catch (...) {
-    // The catalog on disk does not know the view: take it back out.
-    lib.DeleteByID(added->FViewID);
-    throw;
-  }
-  return added;
 }
 
 TDeviceLiberayForm::TDeviceLiberayForm(QWidget* parent)
@@ -117,8 +89,6 @@ void TDeviceLiberayForm::Btn_RemoveClick() {
   int r = FTable->currentRow();
   if (r < 0 || !FTable->item(r, colID)) return;  // nothing selected: nothing to remove
   if (!GetYN(LangStr("DM_TIP_QueryDeleteView"))) return;
-  TViewManager& lib = ViewLib();
-  lib.DeleteByID(S(FTable->item(r, colID)->text()));
-  lib.SaveLib();
+  RemoveView(S(FTable->item(r, colID)->text()));
   FTable->removeRow(r);
 }

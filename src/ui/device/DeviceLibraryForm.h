@@ -9,12 +9,6 @@ class QPushButton;
 class QTableWidget;
 class TViewFile;
 
-// Copies a view file into the library under a new view ID and adds it to the
-// catalog, which is written at once. "Invalid device view file!" (ErrorMsg)
-// when the file is not a device view; reader and writer errors propagate and
-// leave the library as it was. The new entry.
-TViewFile* ImportOneView(const std::string& fileName);
-
 class TDeviceLiberayForm : public QDialog {
   Q_OBJECT
 public:
