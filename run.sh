@@ -28,14 +28,9 @@ mkdir -p build/Project
 store=$(mktemp -d "${TMPDIR:-/tmp}/kvdazoviz-demo.XXXXXX")
 # The simulated units sit on 127.0.1.x; discovery is answered on 127.0.0.2
 # and the program binds 127.0.0.1, so nothing leaves this machine.
-# Each unit reports the device type of a shipped library view, so the
-# property and parameter pages find their view.
-devtypes=()
-for ip in 127.0.1.1 127.0.1.2 127.0.1.3 127.0.1.4 127.0.1.5 127.0.1.6 127.0.1.7; do
-  devtypes+=(--devtype "$ip=KV-IPG2100")
-done
-devtypes+=(--devtype 127.0.1.201=KV-GL3200 --devtype 127.0.1.202=KV-GL3200)
-build/bin/kvdazoviz-devsim --project build/Project/demo.pf --store "$store" --discovery 127.0.0.2 "${devtypes[@]}" &
+# Each unit reports the device type of the shipped library view of its
+# class, so the property and parameter pages find their view.
+build/bin/kvdazoviz-devsim --project build/Project/demo.pf --store "$store" --discovery 127.0.0.2 &
 sim=$!
 cleanup() {
   kill "$sim" 2>/dev/null || true

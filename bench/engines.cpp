@@ -16,11 +16,13 @@
 #include <random>
 #include <thread>
 
+#include "LargeProject.h"
 #include "devsim/DevSim.h"
 #include "engines/DevTypeReader.h"
 #include "engines/DownloadPlan.h"
 #include "engines/EngineRuntime.h"
 #include "engines/ResRun.h"
+#include "LargeProject.h"
 #include "model/Project.h"
 #include "model/Utility.h"
 #include "net/FileTransceiver.h"
@@ -48,54 +50,10 @@ fs::path BenchDir() {
 // Unit i of the large project sits on 127.44.<i / 200>.<10 + i % 200>.
 std::string UnitIP(int i) { return "127.44." + std::to_string(i / 200) + "." + std::to_string(10 + i % 200); }
 
-// A large installation (32 common-station units, 500 door-station-and-monitor
-// units with 4 door stations and 32 monitors each, 32 guard units, 20 buildings):
+// The shared large installation with its units on this benchmark's addresses:
 // its gateway table names every unit.
-std::unique_ptr<TProject> LargeProject() {
-  auto p = std::make_unique<TProject>();
-  std::vector<std::string> buildings;
-  for (int b = 1; b <= 20; ++b) {
-    auto x = std::make_unique<TBuilding>();
-    x->ID = GetGUIDStr();
-    x->BuildingNo = std::to_string(b);
-    x->Name = "Building " + std::to_string(b);
-    buildings.push_back(x->ID);
-    p->Buildings.SortAdd(std::move(x));
-  }
-  int index = 0;
-  auto unit = [&](int nodeID, uint8_t type) {
-    auto n = std::make_unique<TIPNode>();
-    n->ID = GetGUIDStr();
-    n->NodeID = nodeID;
-    n->SetIPNodeType(type);
-    n->Name = "Unit " + std::to_string(nodeID);
-    n->IP = UnitIP(index++);
-    n->Building = buildings[static_cast<size_t>(nodeID) % buildings.size()];
-    n->Input = std::to_string(nodeID);
-    return n;
-  };
-  for (int i = 1; i <= 32; ++i) p->IPNodes.SortAdd(unit(i, ipntCS));
-  for (int i = 1; i <= 500; ++i) {
-    auto n = unit(32 + i, ipntDSandIM);
-    for (int a = 1; a <= 4; ++a) {
-      auto d = std::make_unique<TDSNode>();
-      d->ID = GetGUIDStr();
-      d->Addr = WideStr_z(a, 2);
-      d->Name = "Door " + std::to_string(a);
-      n->DSNodes()->Add(std::move(d));
-    }
-    for (int a = 1; a <= 32; ++a) {
-      auto m = std::make_unique<TIMNode>();
-      m->ID = GetGUIDStr();
-      m->Addr = WideStr_z(a, 2);
-      m->Name = "Resident " + std::to_string(a);
-      m->Input = "1" + WideStr_z(a, 2);
-      n->IMNodes()->Add(std::move(m));
-    }
-    p->IPNodes.SortAdd(std::move(n));
-  }
-  for (int i = 1; i <= 32; ++i) p->IPNodes.SortAdd(unit(200 + i, ipntGL));
-  return p;
+std::unique_ptr<TProject> EngineProject() {
+  return LargeProject([](int, int index) { return UnitIP(index); });
 }
 
 long RssKiB() {
@@ -177,7 +135,7 @@ void Report(benchmark::State& st, double engine, double floor, double payload, l
 
 void BM_GatewayTableDownload(benchmark::State& st) {
   const int kDownloadUnits = static_cast<int>(st.range(0));
-  auto project = LargeProject();
+  auto project = EngineProject();
   TDevSimOptions o;
   o.StoreDir = (BenchDir() / "store").string();
   TDevSim sim(o);

@@ -7,6 +7,8 @@
 
 #include "devsim/DevSim.h"
 #include "devsim/DevSimArgs.h"
+#include "devsim/LibraryDefaults.h"
+#include "shell/AppPath.h"
 
 static std::binary_semaphore GStop{0};
 
@@ -24,6 +26,17 @@ int main(int argc, char** argv) {
     return 0;
   }
   TDevSim sim(cl.Options);
+  // Types and property values come from the device library, as the desktop
+  // program sees them; without one the simulator makes up plain defaults.
+  const std::string lib = cl.LibPath.empty() ? ComputeAppPaths(CurrentProgramFile()).LibPath : cl.LibPath + "/";
+  try {
+    sim.SetPropertyDefaults(LibraryDefaults(lib));
+  } catch (const std::exception& e) {
+    if (!cl.LibPath.empty()) {
+      std::cerr << e.what() << "\n";
+      return 1;
+    }
+  }
   if (!cl.Project.empty() && !sim.LoadProject(cl.Project, &error)) {
     std::cerr << error << "\n";
     return 1;

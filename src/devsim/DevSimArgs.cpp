@@ -18,6 +18,8 @@ const char* DevSimUsage() {
          "  --store DIR           keep received resources in DIR/<unit IP>/<resource ID>_<file name>\n"
          "  --log FILE            log every datagram the units receive\n"
          "  --devtype IP=TYPE     device type (property 2) of a unit\n"
+         "  --lib DIR             device library whose views give types and default properties\n"
+         "                        (default: the Lib folder beside the program's bin folder)\n"
          "  --fault IP|*:SPEC     faults of a unit (or of all): drop=PERCENT, seed=N, delay=MS,\n"
          "                        refuse-req=CODE, refuse-pack=CODE[@PACKET], refuse-end=CODE,\n"
          "                        install-delay=MS, no-finish, bad-version, bad-length, bad-md5, absent\n"
@@ -88,6 +90,7 @@ bool ParseDevSimArgs(const std::vector<std::string>& args, TDevSimCmdLine& out, 
     else if (a == "--store") out.Options.StoreDir = v;
     else if (a == "--log") out.Options.LogFile = v;
     else if (a == "--discovery") out.Options.DiscoveryAddress = v;
+    else if (a == "--lib") out.LibPath = v;
     else if (a == "--devtype") {
       size_t eq = v.find('=');
       if (eq == std::string::npos || eq == 0) {

@@ -10,6 +10,7 @@ struct TDevSimCmdLine {
   std::string Project;             // --project P.pf
   std::vector<std::string> Units;  // --unit IP (units without a project)
   int DurationSec = 0;             // --duration SEC: stop by itself; 0 = until interrupted
+  std::string LibPath;             // --lib DIR: device library whose views give the default properties
   bool Help = false;
 };
 

@@ -9,7 +9,7 @@
 
 #include "Cli.h"
 #include "LibTestUtil.h"
-#include "SimDefaults.h"
+#include "devsim/LibraryDefaults.h"
 #include "library/DevicePage.h"
 #include "library/ParamTransceiverExchange.h"
 #include "library/ViewDefaults.h"

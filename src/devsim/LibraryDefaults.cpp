@@ -1,9 +1,11 @@
-#pragma once
-// Feeds the simulator the shipped library's default values.
-#include "devsim/DevSim.h"
+#include "devsim/LibraryDefaults.h"
+
+#include <memory>
+#include <vector>
+
 #include "library/ViewDefaults.h"
 
-inline TPropertyDefaultsFn LibraryDefaults(const std::string& libPath) {
+TPropertyDefaultsFn LibraryDefaults(const std::string& libPath) {
   auto all = std::make_shared<std::vector<TViewDefaults>>(LoadViewDefaults(libPath));
   return [all](const std::string& cls, const std::string& type) {
     std::map<uint16_t, TPropertyDefault> r;
