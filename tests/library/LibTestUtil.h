@@ -6,43 +6,24 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 
 #include "library/LibRuntime.h"
+#include "model/TempDir.h"
 #include "library/ViewManager.h"
 
 inline std::string ShippedLib() { return std::string(KV_SOURCE_DIR) + "/Lib/"; }
 inline std::string LibData(const std::string& name) { return std::string(KV_TEST_DATA) + "/library/" + name; }
 
-class TScratchDir {
+// The library wants folder names with a trailing "/".
+class TScratchDir : public TTempDir {
 public:
-  TScratchDir() {
-    std::random_device rd;
-    FPath = std::filesystem::temp_directory_path() / ("kvlib-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(FPath);
-  }
-  ~TScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
-  }
-  std::string Path() const { return FPath.string() + "/"; }
-  std::string File(const std::string& name) const { return (FPath / name).string(); }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(FPath / name, std::ios::binary) << text;
-  }
-
-private:
-  std::filesystem::path FPath;
+  std::string Path() const { return TTempDir::Path().string() + "/"; }
+  void Write(const std::string& name, const std::string& text) const { WriteBytes(File(name), text); }
 };
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+inline std::string ReadAll(const std::string& path) { return ReadBytes(path); }
 
 // A runtime whose catalogs are the shipped ones; the library catalog stays empty.
 class LibTest : public ::testing::Test {
