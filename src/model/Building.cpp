@@ -43,9 +43,8 @@ bool TBuildings::CheckNo(const std::string& no, const std::string& id) const {
 }
 
 TBuilding* TBuildings::SortAdd(std::unique_ptr<TBuilding> building) {
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i]->BuildingNo.compare(building->BuildingNo) > 0) return Insert(i, std::move(building));
-  return Add(std::move(building));
+  const auto& added = *building;
+  return InsertBefore(std::move(building), [&](const auto& x) { return x.BuildingNo.compare(added.BuildingNo) > 0; });
 }
 
 void TBuildings::LoadFromNode(const pugi::xml_node& node) {

@@ -57,15 +57,11 @@ int TDeviceNodeAddrCompare(const TBaseDeviceNode* a, const TBaseDeviceNode* b) {
 }
 
 TBaseDeviceNode* TDeviceNodes::GetNodeByID(const std::string& id) const {
-  for (const auto& n : FItems)
-    if (n->ID == id) return n.get();
-  return nullptr;
+  return FindFirst([&](const auto& n) { return n.ID == id; });
 }
 
 TBaseDeviceNode* TDeviceNodes::GetNodeByAddr(const std::string& addr) const {
-  for (const auto& n : FItems)
-    if (n->Addr == addr) return n.get();
-  return nullptr;
+  return FindFirst([&](const auto& n) { return n.Addr == addr; });
 }
 
 void TDeviceNodes::DeleteByAddr(const std::string& addr) {
@@ -73,9 +69,8 @@ void TDeviceNodes::DeleteByAddr(const std::string& addr) {
 }
 
 TBaseDeviceNode* TDeviceNodes::SortAdd(std::unique_ptr<TBaseDeviceNode> node) {
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i]->Addr.compare(node->Addr) > 0) return Insert(i, std::move(node));
-  return Add(std::move(node));
+  const auto& added = *node;
+  return InsertBefore(std::move(node), [&](const auto& x) { return x.Addr.compare(added.Addr) > 0; });
 }
 
 void TDeviceNodes::LoadFromNode(const pugi::xml_node& node) {

@@ -133,21 +133,15 @@ int TIPNodeCompare(const TIPNode* a, const TIPNode* b) {
 }
 
 TIPNode* TIPNodes::GetNodeByID(const std::string& id) const {
-  for (const auto& n : FItems)
-    if (n->ID == id) return n.get();
-  return nullptr;
+  return FindFirst([&](const auto& n) { return n.ID == id; });
 }
 
 TIPNode* TIPNodes::GetNodeByIP(const std::string& ip) const {
-  for (const auto& n : FItems)
-    if (n->IP == ip) return n.get();
-  return nullptr;
+  return FindFirst([&](const auto& n) { return n.IP == ip; });
 }
 
 TIPNode* TIPNodes::GetNodeByNodeID(int32_t nodeID) const {
-  for (const auto& n : FItems)
-    if (n->NodeID == nodeID) return n.get();
-  return nullptr;
+  return FindFirst([&](const auto& n) { return n.NodeID == nodeID; });
 }
 
 void TIPNodes::DeleteByID(const std::string& id) {
@@ -155,9 +149,8 @@ void TIPNodes::DeleteByID(const std::string& id) {
 }
 
 TIPNode* TIPNodes::SortAdd(std::unique_ptr<TIPNode> node) {
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i]->NodeID > node->NodeID) return Insert(i, std::move(node));
-  return Add(std::move(node));
+  const auto& added = *node;
+  return InsertBefore(std::move(node), [&](const auto& x) { return x.NodeID > added.NodeID; });
 }
 
 void TIPNodes::RemoveBuildingRef(const std::string& buildingID) {

@@ -66,6 +66,21 @@ public:
     // Last first, as the records were built.
     while (!FItems.empty()) FItems.pop_back();
   }
+  // The first item the predicate accepts, or none ("not found" is no error).
+  template <class Pred>
+  T* FindFirst(Pred pred) const {
+    for (const auto& item : FItems)
+      if (pred(*item)) return item.get();
+    return nullptr;
+  }
+  // Inserts before the first item that `goesAfter(existing)` says follows the
+  // new one, so equal items keep their order of arrival.
+  template <class GoesAfter>
+  T* InsertBefore(Ptr item, GoesAfter goesAfter) {
+    for (size_t i = 0; i < FItems.size(); ++i)
+      if (goesAfter(*FItems[i])) return Insert(i, std::move(item));
+    return Add(std::move(item));
+  }
   // Stable sort by a three-way compare (negative, zero, positive).
   template <class Compare>
   void Sort(Compare compare) {

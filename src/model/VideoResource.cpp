@@ -78,9 +78,8 @@ void TVideoResources::RemoveMapIPRef(const std::string& nodeID) {
 }
 
 TVideoResource* TVideoResources::SortAdd(std::unique_ptr<TVideoResource> res) {
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i]->ResID > res->ResID) return Insert(i, std::move(res));
-  return Add(std::move(res));
+  const auto& added = *res;
+  return InsertBefore(std::move(res), [&](const auto& x) { return x.ResID > added.ResID; });
 }
 
 void TVideoResources::LoadFromNode(const pugi::xml_node& node) {
