@@ -129,6 +129,7 @@ DM_ERR_Upgrade_SendEnd=传输结束命令发送失败！
 DM_ERR_Upgrade_EndNoReply=传输结束命令无应答！
 DM_ERR_Upgrade_RebootTimeout=升级失败，未收到重启报告！
 DM_ERR_Upgrade_InstallTimeout=升级失败，安装超时！
+DM_QUERY_StopUpgrades=仍有升级正在进行。是否停止？选“否”则继续运行，再次打开此窗口时会重新显示。
 DM_ERR_Upgrade_EndFail=传输结束失败，代码：%d！
 DM_ERR_Upgrade_SendPack=数据包发送失败
 DM_ERR_Upgrade_TransPackNoReply=数据包无应答

@@ -141,6 +141,8 @@ constexpr std::array kTable = {
     // Bounds on the restart and installation waits of a firmware upgrade.
     TLangKey{DM, "DM_ERR_Upgrade_RebootTimeout", "Upgrade Fail,no restart report!"},
     TLangKey{DM, "DM_ERR_Upgrade_InstallTimeout", "Upgrade Fail,install time-out!"},
+    // Closing the firmware window while upgrades run.
+    TLangKey{DM, "DM_QUERY_StopUpgrades", "Upgrades are still running. Stop them? No keeps them running; they show again when this window is opened."},
     TLangKey{DM, "DM_ERR_Upgrade_EndFail", "End Trans,Code:%d!"},
     TLangKey{DM, "DM_ERR_Upgrade_SendPack", "Trans Pack,Send Fail"},
     TLangKey{DM, "DM_ERR_Upgrade_TransPackNoReply", "Trans Pack,No Reply"},

@@ -1,0 +1,171 @@
+#include "engines/FirmUpgradeList.h"
+
+#include <stdexcept>
+
+#include "engines/DevTypeReader.h"
+#include "engines/DownloadPlan.h"
+#include "engines/EngineRuntime.h"
+#include "engines/EngineText.h"
+#include "engines/ResRun.h"
+#include "model/Errors.h"
+#include "model/IPNode.h"
+#include "net/FileTransceiver.h"
+#include "net/NetRuntime.h"
+#include "net/ParamTransceiver.h"
+
+TFirmUpgradeList::TFirmUpgradeList() = default;
+
+TFirmUpgradeList::~TFirmUpgradeList() {
+  // The workers use this list's transceivers: they end first.
+  if (!TEngineRuntime::Current() || !FFileTransceiver) return;
+  TFirmDownloadManager& m = FirmDownloadManager();
+  std::vector<TFirmDownloadThread*> ours;
+  for (size_t i = 0; i < m.Count(); ++i)
+    if (m.Items(i)->Downloader()->FileTransceiver == FFileTransceiver.get()) ours.push_back(m.Items(i));
+  for (TFirmDownloadThread* t : ours) t->RequestStop();
+  for (TFirmDownloadThread* t : ours) m.Remove(t);
+}
+
+bool TFirmUpgradeList::Open() {
+  if (!FFileTransceiver) FFileTransceiver = std::make_unique<TFileTransceiver>();
+  if (!FParamTransceiver) {
+    FParamTransceiver = std::make_unique<TParamTransceiver>();
+    FDevTypes = std::make_unique<TParamDevTypeReader>(*FParamTransceiver);
+  }
+  if (!FFileTransceiver->Opened() && !FFileTransceiver->Open()) return false;
+  return FParamTransceiver->Open();
+}
+
+int TFirmUpgradeList::IndexOf(const std::string& id) const {
+  for (size_t i = 0; i < FRows.size(); ++i)
+    if (FRows[i].ID == id) return static_cast<int>(i);
+  return -1;
+}
+
+TFirmDownloadThread* TFirmUpgradeList::ThreadOf(const std::string& id) const {
+  TFirmDownloadManager& m = FirmDownloadManager();
+  for (size_t i = 0; i < m.Count(); ++i)
+    if (m.Items(i)->Downloader()->RefID == id) return m.Items(i);
+  return nullptr;
+}
+
+TFirmAddResult TFirmUpgradeList::Add(const TIPNode& node, const std::string& package,
+                                     const TFirmwarePackageInfo& info) {
+  if (IndexOf(node.ID) >= 0) return farDuplicate;
+  TFirmRow row;
+  row.NodeID = node.NodeID;
+  row.IP = node.IP;
+  row.Name = node.Name;
+  row.ID = node.ID;
+  const std::string bind = TNetRuntime::Current() ? TNetRuntime::Current()->BindAddress() : std::string();
+  if (!ReachableFromBind(bind, node.IP)) {
+    row.Sync = svUnsynchronized;
+    row.Brief = NotContactedBrief(node.IP);
+    FRows.push_back(std::move(row));
+    return farFailed;
+  }
+  if (!Open()) {
+    row.Sync = svUnsynchronized;
+    row.Brief = EngineText("DM_ERR_CANT_OPEN_RES_PORT", "Can't open resource transfer port!");
+    FRows.push_back(std::move(row));
+    return farFailed;
+  }
+  TEngineRuntime* engines = TEngineRuntime::Current();
+  if (!engines) throw std::logic_error("no engine runtime");
+  TFirmDownloadThread* t = engines->NewFirmDownload();
+  TFirmDownloader& d = *t->Downloader();
+  try {
+    d.SetFirmFile(package);
+  } catch (const EKVError& e) {
+    // The package was checked when chosen; it may have gone since.
+    FirmDownloadManager().Remove(t);
+    row.Sync = svUnsynchronized;
+    row.Brief = EngineText("DM_ERR_BadFirmware", "Bad firmware file!") + " " + e.what();
+    FRows.push_back(std::move(row));
+    return farFailed;
+  }
+  d.IP = node.IP;
+  d.RefID = node.ID;
+  d.PackLen = 1024;
+  d.FileTransceiver = FFileTransceiver.get();
+  d.ParamTransceiver = FDevTypes.get();
+  d.DevType = info.DevType;
+  d.FirmVersion = info.FirmVersion;
+  FRows.push_back(std::move(row));
+  t->Start();
+  return farAdded;
+}
+
+bool TFirmUpgradeList::Tick() {
+  TFirmDownloadManager& m = FirmDownloadManager();
+  bool running = false;
+  for (size_t i = 0; i < m.Count(); ++i) {
+    TFirmDownloadThread* t = m.Items(i);
+    TFirmDownloader& d = *t->Downloader();
+    int at = IndexOf(d.RefID);
+    if (at < 0) continue;
+    TFirmRow& row = FRows[static_cast<size_t>(at)];
+    const TFirmDownloaderState s = d.State;
+    const int pct = d.TransPercent();
+    // A worker that reported its end may still be on its way out; it is freed once gone.
+    if ((s != fdsDone && s != fdsError) || t->IsRunning()) running = true;
+    if (s == row.LastState && pct == row.Progress) continue;
+    if (s == fdsDone) {
+      row.Progress = 100;
+      row.Sync = svSynchronized;
+      row.Brief = FirmStateText(fdsDone);
+    } else if (s == fdsError) {
+      row.Progress = 0;
+      row.Sync = svUnsynchronized;
+      row.Brief = d.ErrorStr;
+    } else {
+      row.Progress = pct;
+      row.Brief = FirmStateText(s);
+    }
+    row.LastState = s;
+  }
+  if (!running) m.Clear();
+  return running;
+}
+
+bool TFirmUpgradeList::AnyInProgress() const {
+  for (const auto& r : FRows)
+    if (r.Sync != svSynchronized && r.Sync != svUnsynchronized) return true;
+  return false;
+}
+
+void TFirmUpgradeList::StopRow(TFirmRow& row) {
+  if (row.Sync == svSynchronized || row.Sync == svUnsynchronized) return;
+  if (TFirmDownloadThread* t = ThreadOf(row.ID)) FirmDownloadManager().Remove(t);
+  row.Sync = svUnsynchronized;
+  row.Progress = 0;
+  row.Brief = "stopped";
+}
+
+void TFirmUpgradeList::Remove(size_t index) {
+  if (index >= FRows.size()) return;
+  StopRow(FRows[index]);
+  FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void TFirmUpgradeList::ClearFinished() {
+  std::erase_if(FRows, [](const TFirmRow& r) { return r.Sync == svSynchronized; });
+}
+
+void TFirmUpgradeList::ClearFailed() {
+  std::erase_if(FRows, [](const TFirmRow& r) { return r.Sync == svUnsynchronized; });
+}
+
+void TFirmUpgradeList::ClearAll() {
+  StopAll();
+  FRows.clear();
+}
+
+void TFirmUpgradeList::StopAll() {
+  Tick();  // an upgrade that has just ended shows its outcome, not "stopped"
+  // All are told at once, then each is waited for, so one slow unit does not hold up the others.
+  for (auto& r : FRows)
+    if (r.Sync != svSynchronized && r.Sync != svUnsynchronized)
+      if (TFirmDownloadThread* t = ThreadOf(r.ID)) t->RequestStop();
+  for (auto& r : FRows) StopRow(r);
+}

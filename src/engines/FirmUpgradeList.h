@@ -1,0 +1,73 @@
+#pragma once
+// What the firmware upgrade window shows and does, without widgets: one row per
+// IP node being upgraded, the upgrades on the program-wide firmware manager's
+// workers, the window's pair of transceivers shared by all of them, and the
+// Add / Remove / Clear rules. The window's timer calls Tick every 200 ms.
+//
+// The list outlives a closed window while its upgrades still run (the window is
+// only hidden), so reopening it shows them again; destroying the list stops
+// whatever of its upgrades still runs.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engines/FirmwarePackage.h"
+
+class TFileTransceiver;
+class TParamTransceiver;
+class TParamDevTypeReader;
+class TIPNode;
+class TFirmDownloadThread;
+
+struct TFirmRow {
+  int NodeID = 0;
+  std::string IP;
+  std::string Name;
+  std::string ID;  // the IP node's ID, the key of its upgrade
+  int Sync = 3;    // TSyncValue: 3 in progress, 1 done, 2 failed
+  int Progress = 0;
+  std::string Brief;
+  int LastState = -1;  // the engine state last shown
+};
+
+enum TFirmAddResult { farAdded, farDuplicate, farFailed };
+
+class TFirmUpgradeList {
+public:
+  TFirmUpgradeList();
+  ~TFirmUpgradeList();
+  TFirmUpgradeList(const TFirmUpgradeList&) = delete;
+  TFirmUpgradeList& operator=(const TFirmUpgradeList&) = delete;
+
+  // Opens both transceivers if not yet open; false when either cannot be opened.
+  bool Open();
+  // Appends a row for `node` and starts its upgrade with `package` at once.
+  // A node that already has a row is skipped (farDuplicate). A package that can
+  // no longer be read, or a unit a loopback rehearsal must not contact, gives a
+  // failed row without a worker (farFailed).
+  TFirmAddResult Add(const TIPNode& node, const std::string& package, const TFirmwarePackageInfo& info);
+  // Shows the workers' states; when none of the rows' upgrades runs any more,
+  // frees the manager's workers. True while an upgrade still runs.
+  bool Tick();
+
+  // Deletes a row, stopping its upgrade first when it is still in progress.
+  void Remove(size_t index);
+  void ClearFinished();
+  void ClearFailed();
+  void ClearAll();
+  // Stops every upgrade still in progress (rows stay, marked failed).
+  void StopAll();
+  bool AnyInProgress() const;
+
+  const std::vector<TFirmRow>& Rows() const { return FRows; }
+  int IndexOf(const std::string& id) const;
+
+private:
+  TFirmDownloadThread* ThreadOf(const std::string& id) const;
+  void StopRow(TFirmRow& row);
+
+  std::unique_ptr<TFileTransceiver> FFileTransceiver;
+  std::unique_ptr<TParamTransceiver> FParamTransceiver;
+  std::unique_ptr<TParamDevTypeReader> FDevTypes;
+  std::vector<TFirmRow> FRows;
+};

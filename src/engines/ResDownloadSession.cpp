@@ -1,0 +1,103 @@
+#include "engines/ResDownloadSession.h"
+
+#include "engines/EngineRuntime.h"
+#include "model/Project.h"
+#include "net/FileTransceiver.h"
+#include "net/NetRuntime.h"
+
+TResDownloadSession::TResDownloadSession(TProject& project, std::vector<TTableKind> chain)
+    : FProject(project), FChain(std::move(chain)), FPlanner(project) {
+  for (const auto& n : FProject.IPNodes) {
+    TResGridRow r;
+    r.NodeID = n->NodeID;
+    r.IP = n->IP;
+    r.Name = n->Name;
+    r.ID = n->ID;
+    r.Progress.assign(FChain.size(), 0);
+    FRows.push_back(std::move(r));
+  }
+}
+
+TResDownloadSession::~TResDownloadSession() {
+  // The run's workers use the transceiver: they go first.
+  FRun.reset();
+}
+
+void TResDownloadSession::SetTransceiver(std::unique_ptr<TFileTransceiver> t) { FTransceiver = std::move(t); }
+
+TResGridRow* TResDownloadSession::RowByID(const std::string& id) {
+  for (auto& r : FRows)
+    if (r.ID == id) return &r;
+  return nullptr;
+}
+
+bool TResDownloadSession::Running() const { return FRun && FRun->Busy(); }
+
+void TResDownloadSession::SelectAll(bool on) {
+  for (auto& r : FRows) r.Select = on;
+}
+
+std::vector<int> TResDownloadSession::ColumnColours() const {
+  return FRun ? FRun->ColumnColours() : std::vector<int>(FChain.size(), bcDefault);
+}
+
+TResStartResult TResDownloadSession::Start(TResWorkType work) {
+  if (Running()) return rsrStarted;
+  if (!FTransceiver) FTransceiver = std::make_unique<TFileTransceiver>();
+  if (!FTransceiver->Opened() && !FTransceiver->Open()) return rsrPortError;
+  if (!FRun) FRun = std::make_unique<TResRun>(FPlanner, *FTransceiver, FChain);
+
+  std::vector<TIPNode*> nodes, skipped;
+  const std::string bind = TNetRuntime::Current() ? TNetRuntime::Current()->BindAddress() : std::string();
+  for (const auto& r : FRows) {
+    if (!r.Select) continue;
+    TIPNode* n = FProject.IPNodes.GetNodeByID(r.ID);
+    if (!n) continue;
+    // A loopback rehearsal never contacts a unit outside 127.0.0.0/8.
+    (ReachableFromBind(bind, n->IP) ? nodes : skipped).push_back(n);
+  }
+  if (nodes.empty() && skipped.empty()) {
+    if (work == rwtDownload)
+      ResDownloadManager().Clear();
+    else
+      ResCheckManager().Clear();
+    return rsrNothingSelected;
+  }
+  if (AllResources())
+    for (auto& r : FRows) {
+      r.Brief.clear();
+      r.Sync = svUnchecked;
+    }
+  for (TIPNode* n : skipped) {
+    TResGridRow* r = RowByID(n->ID);
+    r->Sync = svUnsynchronized;
+    r->Progress.assign(FChain.size(), 0);
+    r->Brief = NotContactedBrief(n->IP);
+  }
+  FWork = work;
+  if (nodes.empty()) return rsrStarted;  // nothing to wait for; every row already shows why
+  FRun->Start(work, nodes);
+  ShowRunRows();
+  return rsrStarted;
+}
+
+void TResDownloadSession::ShowRunRows() {
+  for (const auto& rr : FRun->Rows()) {
+    TResGridRow* r = RowByID(rr.RefID);
+    if (!r) continue;
+    r->Sync = rr.Sync;
+    r->Progress = rr.Progress;
+    r->Brief = rr.Brief;
+  }
+}
+
+bool TResDownloadSession::Tick() {
+  if (!Running()) return false;
+  bool busy = FRun->Tick();
+  ShowRunRows();
+  return busy;
+}
+
+void TResDownloadSession::Stop() {
+  if (FRun) FRun->Stop();
+}

@@ -1,0 +1,235 @@
+#include "ui/download/BaseResDownloadForm.h"
+
+#include <algorithm>
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "engines/EngineText.h"
+#include "i18n/Messages.h"
+#include "ui/download/SyncDisplay.h"
+#include "ui/widgets/QtText.h"
+
+namespace {
+
+const char* const kButtons[] = {"DM_Btn_SelAll", "DM_Btn_UnSelAll", "DM_Btn_Check",
+                                "DM_Btn_Start",  "DM_Btn_Stop",     "DM_Btn_Close"};
+
+const char* SingleCaptionKey() { return "DM_LABEL_Progress"; }
+
+}  // namespace
+
+TBaseResDownloadForm::TBaseResDownloadForm(std::vector<TTableKind> chain, const char* titleKey, QWidget* parent)
+    : QDialog(parent), FChain(std::move(chain)), FTitleKey(titleKey), FGrid(new QTableWidget(this)) {
+  setObjectName("ResDownloadForm");
+  const int progressCols = static_cast<int>(FChain.size());
+  FGrid->setColumnCount(colProgress + progressCols + 2);
+  FGrid->setColumnHidden(ColID(), true);
+  FGrid->verticalHeader()->hide();
+  FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  FGrid->horizontalHeader()->setStretchLastSection(true);
+  connect(FGrid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+    if (FFilling || !FSession || item->column() != colSelect) return;
+    auto& rows = FSession->Rows();
+    if (item->row() < static_cast<int>(rows.size())) rows[item->row()].Select = item->checkState() == Qt::Checked;
+  });
+
+  auto* buttons = new QHBoxLayout;
+  for (const char* key : kButtons) {
+    auto* b = new QPushButton(this);
+    b->setAutoDefault(false);
+    FButtons.push_back({key, b});
+    if (std::string(key) == "DM_Btn_Close") buttons->addStretch(1);
+    buttons->addWidget(b);
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(FGrid);
+  layout->addLayout(buttons);
+
+  connect(Button("DM_Btn_SelAll"), &QPushButton::clicked, this, [this] { SelectAll(true); });
+  connect(Button("DM_Btn_UnSelAll"), &QPushButton::clicked, this, [this] { SelectAll(false); });
+  connect(Button("DM_Btn_Start"), &QPushButton::clicked, this, [this] { RunUserCommand([this] { StartClicked(); }); });
+  connect(Button("DM_Btn_Check"), &QPushButton::clicked, this, [this] { RunUserCommand([this] { CheckClicked(); }); });
+  connect(Button("DM_Btn_Stop"), &QPushButton::clicked, this, [this] { StopClicked(); });
+  connect(Button("DM_Btn_Close"), &QPushButton::clicked, this, [this] { close(); });
+  FTimer.setInterval(100);
+  connect(&FTimer, &QTimer::timeout, this, &TBaseResDownloadForm::TimerTick);
+  SetIdle(true);
+  resize(progressCols > 1 ? 1180 : 860, 460);
+  ApplyLanguage();
+}
+
+TBaseResDownloadForm::~TBaseResDownloadForm() {
+  FTimer.stop();
+  if (FSession && FSession->Running()) FSession->Stop();
+}
+
+QPushButton* TBaseResDownloadForm::Button(const char* captionKey) const {
+  for (const auto& b : FButtons)
+    if (std::string(b.Key) == captionKey) return b.Btn;
+  return nullptr;
+}
+
+QProgressBar* TBaseResDownloadForm::Bar(int row, int step) const {
+  return qobject_cast<QProgressBar*>(FGrid->cellWidget(row, colProgress + step));
+}
+
+std::vector<const char*> TBaseResDownloadForm::ProgressCaptionKeys() const { return {SingleCaptionKey()}; }
+
+void TBaseResDownloadForm::ApplyLanguage() {
+  QStringList captions{L("DM_LABEL_Select"), L("DM_LABEL_NodeID"), L("DM_LABEL_IP"), L("DM_LABEL_Name"),
+                       L("DM_LABEL_Sychronize")};
+  for (const char* key : ProgressCaptionKeys()) captions << L(key);
+  captions << "ID" << L("DM_LABEL_Brief");
+  FGrid->setHorizontalHeaderLabels(captions);
+  for (auto& b : FButtons) b.Btn->setText(L(b.Key));
+  setWindowTitle(L(FTitleKey));
+  if (FSession) ShowRows();
+}
+
+void TBaseResDownloadForm::SetProject(TProject* project) {
+  FTimer.stop();
+  FSession.reset();
+  FFilling = true;
+  FGrid->setRowCount(0);
+  if (project) {
+    FSession = std::make_unique<TResDownloadSession>(*project, FChain);
+    const auto& rows = FSession->Rows();
+    FGrid->setRowCount(static_cast<int>(rows.size()));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+      const TResGridRow& r = rows[i];
+      auto* sel = new QTableWidgetItem;
+      sel->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+      sel->setCheckState(Qt::Unchecked);
+      FGrid->setItem(i, colSelect, sel);
+      FGrid->setItem(i, colNodeID, new QTableWidgetItem(QString::number(r.NodeID)));
+      FGrid->setItem(i, colIP, new QTableWidgetItem(Q(r.IP)));
+      FGrid->setItem(i, colName, new QTableWidgetItem(Q(r.Name)));
+      FGrid->setItem(i, colSync, new QTableWidgetItem);
+      for (int s = 0; s < static_cast<int>(FChain.size()); ++s) {
+        auto* bar = new QProgressBar;
+        bar->setRange(0, 100);
+        FGrid->setCellWidget(i, colProgress + s, bar);
+      }
+      FGrid->setItem(i, ColID(), new QTableWidgetItem(Q(r.ID)));
+      FGrid->setItem(i, ColBrief(), new QTableWidgetItem);
+    }
+  }
+  FFilling = false;
+  ApplyLanguage();
+  FGrid->resizeColumnsToContents();
+  FGrid->setColumnWidth(colSync, std::max(FGrid->columnWidth(colSync), 150));
+}
+
+void TBaseResDownloadForm::ShowRows() {
+  FFilling = true;
+  const auto& rows = FSession->Rows();
+  const std::vector<int> colours = FSession->ColumnColours();
+  for (int i = 0; i < static_cast<int>(rows.size()) && i < FGrid->rowCount(); ++i) {
+    const TResGridRow& r = rows[i];
+    FGrid->item(i, colSelect)->setCheckState(r.Select ? Qt::Checked : Qt::Unchecked);
+    ShowSync(FGrid->item(i, colSync), r.Sync);
+    for (int s = 0; s < static_cast<int>(FChain.size()); ++s)
+      if (QProgressBar* bar = Bar(i, s)) {
+        bar->setValue(r.Progress[s]);
+        SetBarColour(bar, FChain.size() > 1 ? colours[s] : bcDefault);
+      }
+    FGrid->item(i, ColBrief())->setText(Q(r.Brief));
+  }
+  FFilling = false;
+}
+
+void TBaseResDownloadForm::SetIdle(bool idle) {
+  for (const char* key : {"DM_Btn_SelAll", "DM_Btn_UnSelAll", "DM_Btn_Check", "DM_Btn_Start"})
+    Button(key)->setEnabled(idle);
+  Button("DM_Btn_Stop")->setEnabled(!idle);
+}
+
+void TBaseResDownloadForm::SelectAll(bool on) {
+  if (!FSession || FSession->Running()) return;
+  FSession->SelectAll(on);
+  ShowRows();
+}
+
+void TBaseResDownloadForm::Run(TResWorkType work) {
+  if (!FSession || FSession->Running()) return;
+  switch (FSession->Start(work)) {
+    case rsrPortError:
+      ErrorMsg(EngineText("DM_ERR_CANT_OPEN_RES_PORT", "Can't open resource transfer port!"));
+    case rsrNothingSelected:
+      return;
+    case rsrStarted:
+      break;
+  }
+  ShowRows();
+  if (!FSession->Running()) return;  // every selected unit was left out, each row says why
+  SetIdle(false);
+  FTimer.start();
+}
+
+void TBaseResDownloadForm::StartClicked() { Run(rwtDownload); }
+void TBaseResDownloadForm::CheckClicked() { Run(rwtCheck); }
+
+void TBaseResDownloadForm::StopClicked() {
+  FTimer.stop();
+  if (FSession) {
+    FSession->Stop();
+    ShowRows();
+  }
+  SetIdle(true);
+}
+
+void TBaseResDownloadForm::TimerTick() {
+  if (!FSession) return;
+  const bool busy = FSession->Tick();
+  ShowRows();
+  if (busy) return;
+  FTimer.stop();
+  SetIdle(true);
+}
+
+void TBaseResDownloadForm::closeEvent(QCloseEvent* e) {
+  // A run in progress must be stopped before the window goes.
+  if (FTimer.isActive()) {
+    e->ignore();
+    return;
+  }
+  QDialog::closeEvent(e);
+}
+
+void TBaseResDownloadForm::reject() {
+  if (FTimer.isActive()) return;
+  QDialog::reject();
+}
+
+// ---- the six windows --------------------------------------------------------------
+
+TGTDownloadForm::TGTDownloadForm(QWidget* parent)
+    : TBaseResDownloadForm({TTableKind::Gateway}, "DM_LABEL_GTDownload", parent) {}
+TRTDownloadForm::TRTDownloadForm(QWidget* parent)
+    : TBaseResDownloadForm({TTableKind::Room}, "DM_LABEL_RTDownload", parent) {}
+TDSNLDownloadForm::TDSNLDownloadForm(QWidget* parent)
+    : TBaseResDownloadForm({TTableKind::DSNames}, "DM_LABEL_DSNLDown", parent) {}
+TIMNLDownloadForm::TIMNLDownloadForm(QWidget* parent)
+    : TBaseResDownloadForm({TTableKind::IMNames}, "DM_LABEL_IMNLDownload", parent) {}
+TVResDownloadForm::TVResDownloadForm(QWidget* parent)
+    : TBaseResDownloadForm({TTableKind::Video}, "DM_LABEL_VResDownload", parent) {}
+TIMMapGLDownloadForm::TIMMapGLDownloadForm(QWidget* parent)
+    : TBaseResDownloadForm({TTableKind::IMGUMap}, "DM_LABEL_IMMapGLDownload", parent) {}
+
+TAllResDownloadForm::TAllResDownloadForm(QWidget* parent)
+    : TBaseResDownloadForm(AllResourcesChain(), "DM_LABEL_DownloadAllRes", parent) {
+  ApplyLanguage();  // the six progress captions
+}
+
+std::vector<const char*> TAllResDownloadForm::ProgressCaptionKeys() const {
+  return {"DM_LABEL_IPMap", "DM_LABEL_DevMap", "DM_LABEL_DSNameList", "DM_LABEL_IMNameList", "DM_LABEL_VideoRes",
+          "DM_LABEL_IMGLMap"};
+}

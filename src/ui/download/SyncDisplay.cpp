@@ -1,0 +1,47 @@
+#include "ui/download/SyncDisplay.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QProgressBar>
+#include <QStyle>
+#include <QTableWidgetItem>
+
+#include "engines/ResRun.h"
+#include "ui/widgets/QtText.h"
+
+void ShowSync(QTableWidgetItem* item, int value) {
+  if (!item) return;
+  QStyle* style = QApplication::style();
+  QStyle::StandardPixmap icon = QStyle::SP_MessageBoxQuestion;
+  const char* key = "DM_LABEL_Unchecked";
+  switch (value) {
+    case svSynchronized:
+      icon = QStyle::SP_DialogApplyButton;
+      key = "DM_LABEL_Synchronized";
+      break;
+    case svUnsynchronized:
+      icon = QStyle::SP_MessageBoxCritical;
+      key = "DM_LABEL_Unsynchronized";
+      break;
+    case svDownloading:
+      icon = QStyle::SP_ArrowDown;
+      key = "DM_LABEL_Downloading";
+      break;
+    default: break;
+  }
+  item->setIcon(style->standardIcon(icon));
+  item->setText(L(key));
+  item->setData(Qt::UserRole, value);
+}
+
+void SetBarColour(QProgressBar* bar, int colour) {
+  if (!bar) return;
+  const char* name = colour == bcGreen ? "green" : colour == bcRed ? "red" : "";
+  if (bar->property("barColour").toString() == name) return;
+  bar->setProperty("barColour", QString(name));
+  // The chunk is drawn in the palette's highlight colour.
+  QPalette pal = QApplication::palette(bar);
+  if (colour == bcGreen) pal.setColor(QPalette::Highlight, QColor(0x2e, 0x9e, 0x3e));
+  if (colour == bcRed) pal.setColor(QPalette::Highlight, QColor(0xd0, 0x30, 0x30));
+  bar->setPalette(pal);
+}
