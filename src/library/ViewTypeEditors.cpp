@@ -5,6 +5,7 @@
 
 #include "library/DeviceDefine.h"
 #include "library/LibRuntime.h"
+#include "library/ValueCodec.h"
 #include "model/Errors.h"
 #include "model/Utility.h"
 
@@ -34,6 +35,19 @@ int64_t ToInt(const TParamVariant& v) {
 int TPTBaseProperties::TextLimit() const {
   if (!Param || !Param->FDPType) return 0;
   return 2 * Param->FDPType->FDataLen;
+}
+
+int TPTBaseProperties::InputLimit() const {
+  if (!Param || !Param->FDPType) return 0;
+  switch (Param->FDPType->FID) {
+    case DPT8_ShortString:
+    case DPT14_String:
+    case DPT8_Data:
+    case DPT17_Mac:
+      return TextLimit();
+    default:
+      return 0;
+  }
 }
 
 void TPTBaseProperties::SetInitParam(bool value) {
@@ -70,7 +84,7 @@ bool TPTBaseProperties::UserEdit(const TParamVariant& value) {
     return true;
   }
   TParamVariant v = value;
-  const int limit = TextLimit();
+  const int limit = InputLimit();
   if (limit > 0 && std::holds_alternative<std::string>(v) && std::get<std::string>(v).size() > size_t(limit))
     std::get<std::string>(v).resize(static_cast<size_t>(limit));
   FPending = v;

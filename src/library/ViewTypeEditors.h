@@ -75,6 +75,12 @@ protected:
   virtual bool Validate(const TParamVariant&) { return true; }
   void Notify(const std::string& newValue);
   int TextLimit() const;  // 2 × the data type's length (0: no limit)
+public:
+  // The longest text a user may type (0: no limit). Only where the text
+  // follows the bytes — hex digits, plain strings — is it tied to the length;
+  // a time, date, version or number can be longer ("22:00:00" in 3 bytes).
+  virtual int InputLimit() const;
+protected:
 
   std::string FLastValue;
   bool FTyped = false;
@@ -120,6 +126,7 @@ protected:
 class TPTHexEditProperties : public TPTBaseProperties {
 public:
   const char* KindName() const override { return "HexEdit"; }
+  int InputLimit() const override { return TextLimit(); }  // hex digits always follow the bytes
 
 protected:
   TParamVariant ToRowValue(const TParamVariant& v) const override;

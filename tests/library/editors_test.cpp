@@ -147,6 +147,15 @@ TEST_F(EditorTest, TextKindsNotifyOnCommitAfterTyping) {
   ASSERT_EQ(FChanges.size(), 2u) << "every keystroke is posted at once";
   EXPECT_EQ(FChanges[1].oldValue, "Hall");
   EXPECT_EQ(FChanges[1].newValue, "Hallway and more");  // 16 = 2 × 8 characters
+  text->UserEdit(std::string("Hallway and more!"));
+  EXPECT_EQ(text->ParamValueText(), "Hallway and more") << "a plain string is cut at 2 × its length";
+
+  // A time, date or version is longer than twice its bytes: typing is never cut there.
+  Item(10, "");  // 3-byte time
+  auto time = Make("TextEdit");
+  time->UserEdit(std::string("22:30:00"));
+  EXPECT_EQ(time->ParamValueText(), "22:30:00");
+  EXPECT_EQ(time->InputLimit(), 0);
 }
 
 TEST_F(EditorTest, LabelsNeverNotifyAndBadNumbersFailInitialisation) {

@@ -1,0 +1,4 @@
+#include "ui/device/DevicePropertyFrame.h"
+
+TDevicePropertyFrame::TDevicePropertyFrame(QWidget* parent)
+    : TDeviceValuePage(ptProperty, kCaptionWidth, parent) {}
