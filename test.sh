@@ -15,7 +15,7 @@ case "$mode" in
           cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --output-on-failure -j"$jobs" --timeout 900 ;;
   --tsan) scripts/build.sh build-tsan -DKV_SANITIZE=thread -DKV_BUILD_BENCH=OFF -DKV_BUILD_UI=OFF
-          cd build-tsan && TSAN_OPTIONS=halt_on_error=1 \
+          cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../scripts/tsan.supp" \
             ctest --output-on-failure -j"$jobs" --timeout 900 -L 'net|engines|devsim' ;;
   *) echo "usage: ./test.sh [--asan|--tsan]" >&2; exit 2 ;;
 esac

@@ -16,6 +16,9 @@ int CmdParams(TCliContext& c);
 // The run shared by download and check (work: 1 download, 2 check), in cmd_download.cpp.
 enum TResWorkType : int;
 int RunResCommand(TCliContext& c, TResWorkType work);
+// A warning on `err` when the communication log could not be written (a full
+// disk); the device run itself is unaffected. In cmd_download.cpp.
+void ReportLogWriteError(std::ostream& err, const std::string& logFile);
 int CmdOnline(TCliContext& c);
 int CmdDevType(TCliContext& c);
 int CmdProps(TCliContext& c);

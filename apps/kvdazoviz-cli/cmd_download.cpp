@@ -3,13 +3,13 @@
 // Downloads (or checks) a device table, or the whole chain of tables, on the
 // chosen units in parallel, as the table download windows do. Progress goes to
 // stderr; one line per unit to stdout: NODEID, IP, STATUS, BRIEF (tab-separated).
-#include <atomic>
 #include <chrono>
-#include <csignal>
+#include <cstring>
 #include <ostream>
 #include <thread>
 
 #include "Commands.h"
+#include "Interrupt.h"
 #include "ProjectFile.h"
 #include "engines/DownloadPlan.h"
 #include "engines/EngineRuntime.h"
@@ -20,21 +20,6 @@
 #include "net/NetRuntime.h"
 
 namespace {
-
-std::atomic<bool> GInterrupted{false};
-
-// Ctrl-C stops the run (cancelling downloads in progress) instead of killing it mid-transfer.
-class TInterruptGuard {
-public:
-  TInterruptGuard() {
-    GInterrupted = false;
-    FOld = std::signal(SIGINT, [](int) { GInterrupted = true; });
-  }
-  ~TInterruptGuard() { std::signal(SIGINT, FOld); }
-
-private:
-  void (*FOld)(int) = SIG_DFL;
-};
 
 const char* KindLabel(TTableKind k) {
   const TResourceTableEntry* e = FindResourceByKind(k);
@@ -78,6 +63,7 @@ int RunResCommand(TCliContext& c, TResWorkType work) {
 
   TDownloadPlanner planner(*project);
   TResRun run(planner, transceiver, chain);
+  bool interrupted = false;
   if (!reachable.empty()) {
     TInterruptGuard interrupt;
     run.Start(work, reachable);
@@ -93,9 +79,10 @@ int RunResCommand(TCliContext& c, TResWorkType work) {
               << "%\n";
       }
       if (!busy) break;
-      if (GInterrupted) {
+      if (TInterruptGuard::Interrupted()) {
         c.Err << "interrupted: stopping the run\n";
-        run.Stop();
+        run.Stop();  // downloads between request and end are cancelled
+        interrupted = true;
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -120,7 +107,21 @@ int RunResCommand(TCliContext& c, TResWorkType work) {
     c.Out << n->NodeID << "\t" << n->IP << "\t" << status << "\t" << brief << "\n";
   }
   c.Out.flush();
+  ReportLogWriteError(c.Err, c.Globals.LogFile);
+  if (interrupted) {
+    c.Err << "interrupted: units not finished were stopped\n";
+    return kExitFailed;
+  }
   return allGood ? kExitOk : kExitSomeNodesFailed;
+}
+
+void ReportLogWriteError(std::ostream& err, const std::string& logFile) {
+  TNetRuntime* net = TNetRuntime::Current();
+  if (!net) return;
+  net->Log().Flush();  // what is still buffered decides too
+  if (int e = net->Log().WriteError())
+    err << "warning: communication log \"" << logFile << "\" could not be written completely: " << std::strerror(e)
+        << "\n";
 }
 
 int CmdDownload(TCliContext& c) { return RunResCommand(c, rwtDownload); }

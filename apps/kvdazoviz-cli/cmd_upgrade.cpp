@@ -2,12 +2,15 @@
 // Upgrades the firmware of the chosen units in parallel, as the firmware window
 // does. The package is checked before any unit is contacted. A progress line per
 // state change goes to stderr; one line per unit to stdout: NODEID, IP, STATUS
-// (Finished or Failed), BRIEF (tab-separated).
+// (Finished or Failed), BRIEF (tab-separated). Ctrl-C stops the upgrades (a
+// download in progress is cancelled, an ordered install goes on in the unit)
+// and exits 1.
 #include <chrono>
 #include <ostream>
 #include <thread>
 
 #include "Commands.h"
+#include "Interrupt.h"
 #include "ProjectFile.h"
 #include "engines/DevTypeReader.h"
 #include "engines/DownloadPlan.h"
@@ -59,6 +62,8 @@ int CmdUpgrade(TCliContext& c) {
     int LastState = -1, LastPercent = -1;
   };
   std::vector<TUnit> units;
+  TInterruptGuard interrupt;  // before any worker starts
+  bool interrupted = false;
   for (TIPNode* n : nodes) {
     TUnit u{n};
     if (ReachableFromBind(c.Globals.Bind, n->IP)) {
@@ -91,7 +96,18 @@ int CmdUpgrade(TCliContext& c) {
       c.Err << u.Node->NodeID << " " << u.Node->IP << " " << (s == fdsError ? 0 : pct) << "% "
             << (s == fdsError ? d.ErrorStr : FirmStateText(s)) << "\n";
     }
-    if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!busy) break;
+    if (TInterruptGuard::Interrupted()) {
+      c.Err << "interrupted: stopping the upgrades\n";
+      // All are told at once, then each is waited for and cancelled as the firmware window's Remove does.
+      for (TUnit& u : units)
+        if (u.Thread) u.Thread->RequestStop();
+      for (TUnit& u : units)
+        if (u.Thread) u.Thread->Stop();
+      interrupted = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
 
   bool allGood = true;
@@ -102,12 +118,19 @@ int CmdUpgrade(TCliContext& c) {
     } else if (u.Thread->Downloader()->State == fdsDone) {
       status = "Finished";
       brief = FirmStateText(fdsDone);
-    } else {
+    } else if (u.Thread->Downloader()->State == fdsError) {
       brief = u.Thread->Downloader()->ErrorStr;
+    } else {
+      brief = "stopped: " + FirmStateText(u.Thread->Downloader()->State);
     }
     allGood = allGood && status == "Finished";
     c.Out << u.Node->NodeID << "\t" << u.Node->IP << "\t" << status << "\t" << brief << "\n";
   }
   c.Out.flush();
+  ReportLogWriteError(c.Err, c.Globals.LogFile);
+  if (interrupted) {
+    c.Err << "interrupted: upgrades not finished were stopped\n";
+    return kExitFailed;
+  }
   return allGood ? kExitOk : kExitSomeNodesFailed;
 }

@@ -31,6 +31,13 @@ public:
     }
     Schedule(delayMs, [&sock, data = std::move(data), ip = std::move(ip), port] { sock.SendTo(data, ip, port); });
   }
+  // Moves a unit to the sockets it has prepared, on this thread, and polls those from then on.
+  void MoveUnit(TDevSimUnit* u) {
+    Schedule(0, [this, u] {
+      u->CompleteMove();
+      FRebuild = true;
+    });
+  }
   void Schedule(int delayMs, std::function<void()> fn) override {
     std::lock_guard<std::mutex> l(FTimerLock);
     FTimers.push_back({Now() + std::max(0, delayMs), FSeq++, std::move(fn)});
@@ -57,19 +64,25 @@ private:
     };
     std::vector<pollfd> fds;
     std::vector<TSlot> slots;
-    for (TDevSimUnit* u : FUnits) {
-      if (u->OnlineSock.IsOpen()) {
-        fds.push_back({u->OnlineSock.Fd(), POLLIN, 0});
-        slots.push_back({u, false});
+    auto build = [&] {
+      fds.clear();
+      slots.clear();
+      for (TDevSimUnit* u : FUnits) {
+        if (u->OnlineSock.IsOpen()) {
+          fds.push_back({u->OnlineSock.Fd(), POLLIN, 0});
+          slots.push_back({u, false});
+        }
+        if (u->ResSock.IsOpen()) {
+          fds.push_back({u->ResSock.Fd(), POLLIN, 0});
+          slots.push_back({u, true});
+        }
       }
-      if (u->ResSock.IsOpen()) {
-        fds.push_back({u->ResSock.Fd(), POLLIN, 0});
-        slots.push_back({u, true});
-      }
-    }
-    fds.push_back({FWaker.Fd(), POLLIN, 0});
+      fds.push_back({FWaker.Fd(), POLLIN, 0});
+    };
+    build();
     std::string data, from;
     while (!FStop) {
+      if (FRebuild.exchange(false)) build();
       int timeout = -1;
       {
         std::lock_guard<std::mutex> l(FTimerLock);
@@ -84,6 +97,7 @@ private:
         for (int n = 0; n < 64 && s.ReceiveNow(data, from); ++n) slots[i].Unit->OnDatagram(slots[i].ResPort, data, from, *this);
       }
       RunDueTimers();
+      if (FRebuild) continue;  // a unit moved: its old sockets are gone
     }
   }
 
@@ -105,6 +119,7 @@ private:
   TWaker FWaker;
   std::thread FThread;
   std::atomic<bool> FStop{false};
+  std::atomic<bool> FRebuild{false};
   std::mutex FTimerLock;
   std::vector<TTimer> FTimers;  // a heap, earliest first
   uint64_t FSeq = 0;
@@ -112,9 +127,28 @@ private:
 
 TDevSim::TDevSim(TDevSimOptions options) : FOptions(std::move(options)), FLog(std::make_unique<TCommLog>()) {
   if (!FOptions.LogFile.empty()) FLog->StartLog(FOptions.LogFile);
-  if (!FOptions.DiscoveryAddress.empty())
+  if (!FOptions.DiscoveryAddress.empty()) {
     FDiscovery = std::make_unique<TDiscoveryResponder>(TDiscoveryResponderOptions{
         FOptions.DiscoveryAddress, FOptions.DiscoveryPort, FOptions.DiscoveryPort, FOptions.AllowNonLoopback, FLog.get()});
+    // A unit given a new address answers the command protocol there from then on.
+    FDiscovery->SetOnUnitChanged([this](const TNetIPNode& before, const TNetIPNode& after) {
+      if (before.IP != after.IP) MoveUnit(before.IP, after.IP);
+    });
+  }
+}
+
+void TDevSim::MoveUnit(const std::string& oldIP, const std::string& newIP) {
+  TDevSimUnit* u = Find(oldIP);
+  if (!u || Find(newIP)) return;
+  std::string why;
+  if (!u->PrepareMove(newIP, &why)) {
+    FLog->WriteLog(oldIP + "  cannot move: " + why);
+    return;
+  }
+  for (size_t i = 0; i < FUnits.size(); ++i)
+    if (FUnits[i].get() == u && i < FWorkerOf.size() && FWorkerOf[i] < FWorkers.size())
+      return FWorkers[FWorkerOf[i]]->MoveUnit(u);
+  u->CompleteMove();  // not running: nothing polls the sockets
 }
 
 TDevSim::~TDevSim() {
@@ -171,7 +205,11 @@ bool TDevSim::Start(std::string* error) {
   size_t n = FOptions.Threads > 0 ? static_cast<size_t>(FOptions.Threads) : std::min<size_t>(4, FUnits.size());
   n = std::max<size_t>(1, n);
   std::vector<std::vector<TDevSimUnit*>> shares(n);
-  for (size_t i = 0; i < FUnits.size(); ++i) shares[i % n].push_back(FUnits[i].get());
+  FWorkerOf.assign(FUnits.size(), 0);
+  for (size_t i = 0; i < FUnits.size(); ++i) {
+    shares[i % n].push_back(FUnits[i].get());
+    FWorkerOf[i] = i % n;
+  }
   for (auto& s : shares) FWorkers.push_back(std::make_unique<TDevSimWorker>(std::move(s)));
   if (FDiscovery && !FDiscovery->Start(error)) {
     FWorkers.clear();
@@ -187,6 +225,7 @@ void TDevSim::Stop() {
   if (!FRunning) return;
   if (FDiscovery) FDiscovery->Stop();
   FWorkers.clear();  // joins the threads; pending timers are dropped
+  FWorkerOf.clear();
   for (auto& u : FUnits) u->Close();
   FRunning = false;
 }

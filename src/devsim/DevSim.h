@@ -4,8 +4,10 @@
 // real units do: acks and error replies, returns, file download with consent
 // and verdict, stored resources with query, upload, cancel, the firmware
 // install sequence, property reads and writes, online checks. Faults can be
-// injected per unit. With a discovery address, search, IP set-up and node-ID
-// changes on port 25007 are answered for every unit (TDiscoveryResponder).
+// injected per unit (TDevSimFaults). With a discovery address, search, IP
+// set-up and node-ID changes on port 25007 are answered for every unit
+// (TDiscoveryResponder); a unit given a new address by IP set-up moves its
+// sockets there.
 //
 //   TDevSimOptions o;  o.StoreDir = dir;
 //   TDevSim sim(o);
@@ -19,10 +21,22 @@
 #include <string>
 #include <vector>
 
+// Faults of one unit. Every random choice comes from a generator seeded with
+// Seed and the unit's address, so a run is repeated exactly; every mode is
+// bounded (delays, hold times and down times are capped, counts are finite).
+// Counts are of new commands: a resent copy answered again does not count.
 struct TDevSimFaults {
-  int DropPercent = 0;          // datagrams dropped, in and out (seeded, repeatable)
+  int DropPercent = 0;          // datagrams lost, in and out
   uint32_t Seed = 1;
   int AnswerDelayMs = 0;        // acks and returns leave this late
+  int AckDelayMs = 0;           // acks alone leave this much later still (returns overtake them)
+  int DupPercent = 0;           // answers sent twice
+  int ReorderPercent = 0;       // an answer held back and sent after the next one (at most kReorderHoldMs)
+  int VanishAfter = -1;         // after this many commands the unit falls silent for good (-1: never)
+  int RestartAfter = -1;        // after this many commands the unit restarts once: ...
+  int RestartDownMs = 1000;     // ... silent this long, forgetting downloads in progress and recent answers
+  uint16_t ErrorReplyCode = 0;  // commands of this code and sub-code (0x3002) get an error reply instead ...
+  int ErrorReplyCount = -1;     // ... this many times (-1: every time)
   int RefuseRequest = 0;        // download request answered with this code instead of consent
   int RefusePacket = 0;         // data packet answered with this code ...
   int RefusePacketNo = -1;      // ... for this packet number only (-1: every packet)
@@ -33,6 +47,9 @@ struct TDevSimFaults {
   bool WrongMD5 = false;        // ... a digest with its first byte changed
   bool Absent = false;          // no sockets at all: the unit does not answer
   int InstallDelayMs = 2000;    // version checks answer "installing" this long after the reboot order
+
+  static constexpr int kMaxDelayMs = 60000;   // bound of every delay and down time
+  static constexpr int kReorderHoldMs = 40;   // longest an answer is held back
 };
 
 // One station or monitor on a unit's bus, by the device address the system uses for it.
@@ -113,6 +130,8 @@ public:
   bool Running() const { return FRunning; }
 
   std::vector<std::string> UnitIPs() const;
+  // Replaces a unit's faults; their counts (vanish-after, restart-after, error
+  // replies) start again from now, and a vanished unit answers again.
   void SetFaults(const std::string& ip, const TDevSimFaults& faults);
   std::optional<TDevSimResource> Resource(const std::string& ip, uint16_t resID) const;
   std::string PropertyValue(const std::string& ip, uint16_t deviceAddr, uint16_t propertyID) const;
@@ -130,11 +149,13 @@ public:
 
 private:
   TDevSimUnit* Find(const std::string& ip) const;
+  void MoveUnit(const std::string& oldIP, const std::string& newIP);  // on the discovery thread
   TDevSimOptions FOptions;
   TPropertyDefaultsFn FDefaults;
   std::unique_ptr<TCommLog> FLog;
   std::vector<std::unique_ptr<TDevSimUnit>> FUnits;
   std::vector<std::unique_ptr<TDevSimWorker>> FWorkers;
+  std::vector<size_t> FWorkerOf;  // by unit: its worker
   std::vector<std::string> FSkipped;
   std::unique_ptr<TDiscoveryResponder> FDiscovery;
   bool FRunning = false;

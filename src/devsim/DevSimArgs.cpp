@@ -3,6 +3,8 @@
 #include <limits>
 #include <sstream>
 
+#include "net/Bytes.h"
+
 static bool ToInt(const std::string& s, int min, int max, int& out) {
   if (s.empty() || s.size() > 10 || s.find_first_not_of("0123456789") != std::string::npos) return false;
   long long v = std::stoll(s);
@@ -20,14 +22,21 @@ const char* DevSimUsage() {
          "  --devtype IP=TYPE     device type (property 2) of a unit\n"
          "  --lib DIR             device library whose views give types and default properties\n"
          "                        (default: the Lib folder beside the program's bin folder)\n"
-         "  --fault IP|*:SPEC     faults of a unit (or of all): drop=PERCENT, seed=N, delay=MS,\n"
+         "  --fault [IP:]SPEC     faults of a unit (of all without IP, or with *:), comma-separated;\n"
+         "                        seeded, so runs repeat:\n"
+         "                        loss=PERCENT[%] (or drop=), seed=N, delay=MS, delay-ack=MS,\n"
+         "                        dup[=PERCENT], reorder[=PERCENT], vanish-after=N, restart-after=N[:MS],\n"
+         "                        error-reply=CODE[@COUNT] (CODE: hex code and sub-code, e.g. 3002),\n"
          "                        refuse-req=CODE, refuse-pack=CODE[@PACKET], refuse-end=CODE,\n"
          "                        install-delay=MS, no-finish, bad-version, bad-length, bad-md5, absent\n"
+         "                        (N counts new commands, not resent copies; delays and down times\n"
+         "                        at most 60000 ms)\n"
          "  --online-port N       port of the online check (25000)\n"
          "  --res-port N          port of files, upgrades and properties (25008)\n"
          "  --threads N           worker threads (default: one per unit, at most 4)\n"
          "  --duration SEC        stop after SEC seconds (default: run until interrupted)\n"
-         "  --discovery ADDR      answer discovery for every unit on ADDR port 25007\n"
+         "  --discovery ADDR      answer discovery for every unit on ADDR port 25007; 0.0.0.0 with\n"
+         "                        --allow-non-loopback also joins the multicast group\n"
          "  --allow-non-loopback  also simulate units outside 127.0.0.0/8 (network namespaces only)\n";
 }
 
@@ -45,9 +54,29 @@ bool ParseFaultSpec(const std::string& spec, TDevSimFaults& f, std::string& erro
     else if (key == "bad-length") f.WrongLength = true;
     else if (key == "bad-md5") f.WrongMD5 = true;
     else if (key == "absent") f.Absent = true;
-    else if (key == "drop") ok = ToInt(value, 0, 100, f.DropPercent);
+    else if (key == "drop" || key == "loss") {
+      if (!value.empty() && value.back() == '%') value.pop_back();
+      ok = ToInt(value, 0, 100, f.DropPercent);
+    } else if (key == "dup" || key == "reorder") {
+      if (!value.empty() && value.back() == '%') value.pop_back();
+      int& pct = key == "dup" ? f.DupPercent : f.ReorderPercent;
+      ok = value.empty() ? (pct = 100, eq == std::string::npos) : ToInt(value, 0, 100, pct);
+    } else if (key == "delay-ack") ok = ToInt(value, 0, TDevSimFaults::kMaxDelayMs, f.AckDelayMs);
+    else if (key == "vanish-after") ok = ToInt(value, 0, std::numeric_limits<int>::max(), f.VanishAfter);
+    else if (key == "restart-after") {
+      size_t colon = value.find(':');
+      ok = ToInt(value.substr(0, colon), 0, std::numeric_limits<int>::max(), f.RestartAfter);
+      if (ok && colon != std::string::npos) ok = ToInt(value.substr(colon + 1), 0, TDevSimFaults::kMaxDelayMs, f.RestartDownMs);
+    } else if (key == "error-reply") {
+      size_t at = value.find('@');
+      const std::string code = value.substr(0, at);
+      ok = code.size() == 4 && code.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+      if (ok) f.ErrorReplyCode = static_cast<uint16_t>(std::stoul(code, nullptr, 16));
+      ok = ok && f.ErrorReplyCode != 0;
+      if (ok && at != std::string::npos) ok = ToInt(value.substr(at + 1), 1, std::numeric_limits<int>::max(), f.ErrorReplyCount);
+    }
     else if (key == "seed") ok = ToInt(value, 0, std::numeric_limits<int>::max(), n), f.Seed = static_cast<uint32_t>(n);
-    else if (key == "delay") ok = ToInt(value, 0, 60000, f.AnswerDelayMs);
+    else if (key == "delay") ok = ToInt(value, 0, TDevSimFaults::kMaxDelayMs, f.AnswerDelayMs);
     else if (key == "install-delay") ok = ToInt(value, 0, 3600000, f.InstallDelayMs);
     else if (key == "refuse-req") ok = ToInt(value, 1, 255, f.RefuseRequest);
     else if (key == "refuse-end") ok = ToInt(value, 1, 255, f.RefuseEnd);
@@ -99,12 +128,17 @@ bool ParseDevSimArgs(const std::vector<std::string>& args, TDevSimCmdLine& out, 
       }
       out.Options.DevTypes[v.substr(0, eq)] = v.substr(eq + 1);
     } else if (a == "--fault") {
+      // "IP:SPEC", "*:SPEC", or a bare SPEC for every unit.
       size_t colon = v.find(':');
-      if (colon == std::string::npos || colon == 0) {
-        error = "--fault needs IP:SPEC";
+      const std::string target = colon == std::string::npos ? "" : v.substr(0, colon);
+      if (target == "*" || IsDottedIPv4(target))
+        faults.emplace_back(target, v.substr(colon + 1));
+      else
+        faults.emplace_back("*", v);
+      if (faults.back().second.empty()) {
+        error = "--fault needs [IP:]SPEC";
         return false;
       }
-      faults.emplace_back(v.substr(0, colon), v.substr(colon + 1));
     } else if (a == "--online-port" || a == "--res-port" || a == "--threads" || a == "--duration") {
       if (!ToInt(v, a == "--duration" || a == "--threads" ? 0 : 1, a == "--threads" ? 64 : a == "--duration" ? 86400 * 365 : 65535, n)) {
         error = "bad number for " + a + ": '" + v + "'";

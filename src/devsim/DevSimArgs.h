@@ -16,7 +16,8 @@ struct TDevSimCmdLine {
 
 // False with a message for a usage error.
 bool ParseDevSimArgs(const std::vector<std::string>& args, TDevSimCmdLine& out, std::string& error);
-// "drop=30,seed=7,delay=200,refuse-req=3,refuse-pack=4@2,refuse-end=2,install-delay=5000,
-//  no-finish,bad-version,bad-length,bad-md5,absent" onto `faults`.
+// "loss=5%,seed=7,delay=200,delay-ack=800,dup,reorder=50,vanish-after=12,restart-after=8:1500,
+//  error-reply=3002@1,refuse-req=3,refuse-pack=4@2,refuse-end=2,install-delay=5000,
+//  no-finish,bad-version,bad-length,bad-md5,absent" onto `faults` (see DevSimUsage).
 bool ParseFaultSpec(const std::string& spec, TDevSimFaults& faults, std::string& error);
 const char* DevSimUsage();

@@ -103,28 +103,146 @@ bool TDevSimUnit::Open(std::string* error) {
 void TDevSimUnit::Close() {
   OnlineSock.Close();
   ResSock.Close();
+  std::lock_guard<std::mutex> l(FMutex);
+  FNewOnline.Close();
+  FNewRes.Close();
+}
+
+std::string TDevSimUnit::IP() const {
+  std::lock_guard<std::mutex> l(FMutex);
+  return FConfig.IP;
+}
+
+bool TDevSimUnit::PrepareMove(const std::string& newIP, std::string* error) {
+  TUdpSocket online, res;
+  if (!online.Open(newIP, FOptions.OnlinePort) || !res.Open(newIP, FOptions.ResPort)) {
+    if (error)
+      *error = "cannot bind " + newIP + ": " + std::strerror(online.IsOpen() ? res.LastError() : online.LastError());
+    return false;
+  }
+  std::lock_guard<std::mutex> l(FMutex);
+  FNewOnline = std::move(online);
+  FNewRes = std::move(res);
+  FNewIP = newIP;
+  return true;
+}
+
+void TDevSimUnit::CompleteMove() {
+  std::lock_guard<std::mutex> l(FMutex);
+  if (!FNewOnline.IsOpen()) return;
+  const std::string old = FConfig.IP;
+  OnlineSock = std::move(FNewOnline);
+  ResSock = std::move(FNewRes);
+  // What the unit stored goes with it, as its flash would.
+  const std::string oldFolder = StoreFolder();
+  FConfig.IP = FNewIP;
+  const std::string newFolder = StoreFolder();
+  std::error_code ec;
+  if (!oldFolder.empty() && fs::is_directory(oldFolder, ec) && !fs::exists(newFolder, ec)) fs::rename(oldFolder, newFolder, ec);
+  // Answers still owed went to the system from the old address; a move is a restart of the network side.
+  FRecent.clear();
+  FHeld.reset();
+  ++FEpoch;
+  if (FLog) FLog->WriteLog(old + "  moved to " + FConfig.IP);
 }
 
 void TDevSimUnit::LogLine(const std::string& msg) {
   if (FLog) FLog->WriteLog(FConfig.IP + "  " + msg);
 }
 
-bool TDevSimUnit::Drop() {
-  int p = Faults().DropPercent;
-  return p > 0 && static_cast<int>(FRng() % 100) < p;
+static int64_t SteadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool TDevSimUnit::Roll(int percent) { return percent > 0 && (percent >= 100 || static_cast<int>(FRng() % 100) < percent); }
+
+bool TDevSimUnit::Drop() { return Roll(Faults().DropPercent); }
+
+bool TDevSimUnit::Silent() const { return FVanished || SteadyMs() < FDownUntil; }
+
+void TDevSimUnit::Restart() {
+  const TDevSimFaults& f = Faults();
+  FRestarted = true;
+  FDownUntil = SteadyMs() + std::clamp(f.RestartDownMs, 0, TDevSimFaults::kMaxDelayMs);
+  ++FEpoch;
+  FDownloads.clear();
+  FRecent.clear();
+  FHeld.reset();
+  FNextID = 1;
+  LogLine("restarting (down " + std::to_string(f.RestartDownMs) + " ms)");
+}
+
+bool TDevSimUnit::LostToVanishOrRestart() {
+  const TDevSimFaults& f = Faults();
+  const int seen = FNewCommands - FFaultBase;  // this frame included
+  if (f.VanishAfter >= 0 && seen > f.VanishAfter) {
+    if (!FVanished) LogLine("vanished after " + std::to_string(f.VanishAfter) + " command(s)");
+    FVanished = true;
+    FHeld.reset();
+    return true;
+  }
+  if (f.RestartAfter >= 0 && !FRestarted && seen > f.RestartAfter) {
+    Restart();
+    return true;
+  }
+  return false;
+}
+
+void TDevSimUnit::SendNow(TDevSimIO& io, bool resPort, const std::string& frame, const std::string& to) {
+  io.Send(resPort ? ResSock : OnlineSock, frame, to, resPort ? FOptions.ResPort : FOptions.OnlinePort, 0);
+  if (Roll(Faults().DupPercent))
+    io.Send(resPort ? ResSock : OnlineSock, frame, to, resPort ? FOptions.ResPort : FOptions.OnlinePort, 0);
+}
+
+void TDevSimUnit::Emit(TDevSimIO& io, bool resPort, const std::string& frame, const std::string& to) {
+  if (Silent()) return;
+  if (FHeld) {
+    // The held answer follows the one after it.
+    THeld held = std::move(*FHeld);
+    FHeld.reset();
+    SendNow(io, resPort, frame, to);
+    SendNow(io, held.ResPort, held.Frame, held.To);
+    return;
+  }
+  if (Roll(Faults().ReorderPercent)) {
+    FHeld = THeld{resPort, frame, to};
+    const uint64_t epoch = FEpoch;
+    io.Schedule(TDevSimFaults::kReorderHoldMs, [this, epoch, &io] { FlushHeld(io, epoch); });
+    return;
+  }
+  SendNow(io, resPort, frame, to);
+}
+
+void TDevSimUnit::FlushHeld(TDevSimIO& io, uint64_t epoch) {
+  std::lock_guard<std::mutex> l(FMutex);
+  if (!FHeld || epoch != FEpoch || Silent()) return;
+  THeld held = std::move(*FHeld);
+  FHeld.reset();
+  SendNow(io, held.ResPort, held.Frame, held.To);
 }
 
 void TDevSimUnit::Out(TDevSimIO& io, bool resPort, const std::string& frame, const std::string& to, int delayMs) {
-  if (Drop()) return;
-  io.Send(resPort ? ResSock : OnlineSock, frame, to, resPort ? FOptions.ResPort : FOptions.OnlinePort, delayMs);
+  if (Silent() || Drop()) return;
+  delayMs = std::clamp(delayMs, 0, 2 * TDevSimFaults::kMaxDelayMs);
+  if (delayMs == 0) {
+    Emit(io, resPort, frame, to);
+    return;
+  }
+  const uint64_t epoch = FEpoch;
+  io.Schedule(delayMs, [this, epoch, resPort, frame, to, &io] {
+    std::lock_guard<std::mutex> l(FMutex);
+    if (epoch == FEpoch) Emit(io, resPort, frame, to);
+  });
 }
 
 void TDevSimUnit::OnDatagram(bool resPort, const std::string& data, const std::string& from, TDevSimIO& io) {
   std::lock_guard<std::mutex> l(FMutex);
-  if (Faults().Absent || Drop()) return;
+  if (Faults().Absent || Silent() || Drop()) return;
   if (FLog && FLog->Enabled()) LogLine("UDP R:" + from + " " + HexUpper(data));
   if (data.size() < 8) return;
-  const int delay = Faults().AnswerDelayMs;
+  const int delay = std::clamp(Faults().AnswerDelayMs, 0, TDevSimFaults::kMaxDelayMs);
+  const int ackDelay = delay + std::clamp(Faults().AckDelayMs, 0, TDevSimFaults::kMaxDelayMs);
   if (!CheckCmd(data, true)) {
     if (data.size() >= 12)
       Out(io, resPort, BuildFrame(kErrorReplyTransCode, from, ErrorReply_Code, kReplySubCode, FrameID(data), {}), from,
@@ -137,15 +255,27 @@ void TDevSimUnit::OnDatagram(bool resPort, const std::string& data, const std::s
   const std::string ack = BuildFrame(f.TransCode, from, REPLY_CODE, kReplySubCode, f.CmdID, {});
   // A resent command (its ack was lost) is answered again, not executed twice.
   for (const auto& s : FRecent) {
-    if (s.ResPort == resPort && s.ID == f.CmdID && s.Code == f.CmdCode && s.Sub == f.SubCode && s.From == from) {
-      Out(io, resPort, ack, from, delay);
+    if (s.ResPort == resPort && s.ID == f.CmdID && s.Code == f.CmdCode && s.Sub == f.SubCode && s.From == from &&
+        s.Body == f.Body) {
+      Out(io, resPort, ack, from, ackDelay);
       if (!s.Return.empty()) Out(io, resPort, s.Return, from, delay);
       return;
     }
   }
-  Out(io, resPort, ack, from, delay);
+  // The counted faults count new commands only, so a resend caused by a slow
+  // system does not move the point where they strike.
+  ++FNewCommands;
+  if (LostToVanishOrRestart()) return;
+  const TDevSimFaults& faults = Faults();
+  if (faults.ErrorReplyCode != 0 && faults.ErrorReplyCode == MakeCode(f.CmdCode, f.SubCode) &&
+      (faults.ErrorReplyCount < 0 || FErrorReplies < faults.ErrorReplyCount)) {
+    ++FErrorReplies;
+    Out(io, resPort, BuildFrame(kErrorReplyTransCode, from, ErrorReply_Code, kReplySubCode, f.CmdID, {}), from, delay);
+    return;
+  }
+  Out(io, resPort, ack, from, ackDelay);
   TBody body = HandleCommand(f.CmdCode, f.SubCode, f.Body, from, io);
-  TSent sent{resPort, from, f.CmdID, f.CmdCode, f.SubCode, {}};
+  TSent sent{resPort, from, f.CmdID, f.CmdCode, f.SubCode, f.Body, {}};
   if (body) {
     sent.Return = BuildFrame(ResTransCode_Cmd, from, f.CmdCode, static_cast<uint8_t>(f.SubCode | 0x80), f.CmdID, *body);
     Out(io, resPort, sent.Return, from, delay);
@@ -544,6 +674,12 @@ void TDevSimUnit::SetFaults(const TDevSimFaults& f) {
   std::lock_guard<std::mutex> l(FMutex);
   FConfig.Faults = f;
   FRng.seed(f.Seed ^ std::hash<std::string>()(FConfig.IP));
+  FFaultBase = FNewCommands;
+  FErrorReplies = 0;
+  FVanished = false;
+  FRestarted = false;
+  FDownUntil = 0;
+  FHeld.reset();
 }
 
 std::optional<TDevSimResource> TDevSimUnit::Resource(uint16_t resID) const {

@@ -32,8 +32,15 @@ public:
   // A datagram that arrived on the online port (false) or the resource port (true).
   void OnDatagram(bool resPort, const std::string& data, const std::string& from, TDevSimIO& io);
 
-  const std::string& IP() const { return FConfig.IP; }
-  TUdpSocket OnlineSock, ResSock;
+  std::string IP() const;
+  TUdpSocket OnlineSock, ResSock;  // touched by the unit's worker thread only (and Open/Close)
+
+  // Moving to a new address (discovery's IP set-up): PrepareMove binds the new
+  // sockets at once, from any thread, so datagrams to the new address wait in
+  // them; CompleteMove, on the worker thread, swaps them in and closes the old
+  // ones. False (the unit stays where it is) when the new address cannot be bound.
+  bool PrepareMove(const std::string& newIP, std::string* error);
+  void CompleteMove();
 
   // Read by tests and the front end from other threads.
   void SetFaults(const TDevSimFaults& f);
@@ -63,15 +70,29 @@ private:
     std::string From;
     uint16_t ID;
     uint8_t Code, Sub;
+    std::string Body;    // a resend repeats the whole frame; a new command may reuse an ID
     std::string Return;  // empty when the command had no return
+  };
+  struct THeld {  // an answer held back by the reorder fault
+    bool ResPort;
+    std::string Frame, To;
   };
   using TBody = std::optional<std::string>;
 
   void InitDevices(const TPropertyDefaultsFn& defaults);
   TDevice* DeviceAt(uint16_t addr);
   bool Drop();
+  bool Roll(int percent);
   const TDevSimFaults& Faults() const { return *FConfig.Faults; }
+  // Sends a frame the unit produced, through the loss, delay, duplicate and reorder faults.
   void Out(TDevSimIO& io, bool resPort, const std::string& frame, const std::string& to, int delayMs);
+  void Emit(TDevSimIO& io, bool resPort, const std::string& frame, const std::string& to);
+  void SendNow(TDevSimIO& io, bool resPort, const std::string& frame, const std::string& to);
+  void FlushHeld(TDevSimIO& io, uint64_t epoch);
+  bool Silent() const;  // vanished, or down while restarting
+  // The vanish and restart faults for the command frame just counted; true when it is lost to them.
+  bool LostToVanishOrRestart();
+  void Restart();
   void LogLine(const std::string& msg);
 
   TBody HandleCommand(uint8_t code, uint8_t sub, const std::string& body, const std::string& from, TDevSimIO& io);
@@ -107,7 +128,18 @@ private:
   std::map<uint16_t, TDevSimResource> FResources;
   std::deque<TSent> FRecent;
   uint16_t FNextID = 1;
-  int FCommands = 0;
+  int FCommands = 0;     // command frames, resends included
+  int FNewCommands = 0;  // command frames not answered from FRecent
+  // Fault state: counts since the faults were set, and what the faults hold.
+  int FFaultBase = 0;        // FNewCommands when the faults were set
+  int FErrorReplies = 0;
+  bool FVanished = false;
+  bool FRestarted = false;
+  int64_t FDownUntil = 0;    // steady ms; silent before
+  uint64_t FEpoch = 0;       // raised by a restart: answers scheduled before it are dropped
+  std::optional<THeld> FHeld;
+  TUdpSocket FNewOnline, FNewRes;  // bound by PrepareMove, swapped in by CompleteMove
+  std::string FNewIP;
   // Firmware: installing until the timer fires; then the installed image is reported.
   bool FInstalling = false;
   uint64_t FInstallGeneration = 0;

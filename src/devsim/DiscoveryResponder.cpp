@@ -1,6 +1,13 @@
 #include "devsim/DiscoveryResponder.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstdio>
+#include <set>
 
 #include "net/Bytes.h"
 #include "net/CommLog.h"
@@ -64,10 +71,33 @@ bool TDiscoveryResponder::Start(std::string* error) {
       *error = "cannot bind discovery address " + FOptions.ListenAddress + ":" + std::to_string(FOptions.Port);
     return false;
   }
+  const bool anyAddress = FOptions.ListenAddress.empty() || FOptions.ListenAddress == "0.0.0.0";
+  if (anyAddress && FOptions.AllowNonLoopback) JoinGroup();
   FStop = false;
   FWaker.Clear();
   FThread = std::thread([this] { Run(); });
   return true;
+}
+
+int TDiscoveryResponder::JoinGroup() {
+  in_addr group{};
+  if (inet_pton(AF_INET, FOptions.Group.c_str(), &group) != 1) return 0;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return 0;
+  std::set<unsigned> done;
+  for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+    if (!(i->ifa_flags & IFF_UP) || !(i->ifa_flags & IFF_MULTICAST) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+    const unsigned index = if_nametoindex(i->ifa_name);
+    if (index == 0 || !done.insert(index).second) continue;
+    ip_mreqn m{};
+    m.imr_multiaddr = group;
+    m.imr_ifindex = static_cast<int>(index);
+    if (setsockopt(FSock.Fd(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &m, sizeof m) != 0) done.erase(index);
+  }
+  freeifaddrs(list);
+  Log("DISC joined " + FOptions.Group + " on " + std::to_string(done.size()) + " interface(s)");
+  return static_cast<int>(done.size());
 }
 
 void TDiscoveryResponder::Stop() {

@@ -7,6 +7,9 @@
 //
 // Safety: answers go only to loopback requesters, and a unit only takes a new
 // loopback address, unless AllowNonLoopback is set (network namespaces only).
+// Listening on any address with AllowNonLoopback, it joins the multicast group
+// on every multicast interface, as a real unit does, so that search passes sent
+// to the group reach it.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -26,6 +29,7 @@ struct TDiscoveryResponderOptions {
   uint16_t ReplyPort = 25007;
   bool AllowNonLoopback = false;
   TCommLog* Log = nullptr;  // what arrives and what is answered, one line each
+  std::string Group = "236.6.6.1";
 };
 
 class TDiscoveryResponder {
@@ -59,6 +63,7 @@ private:
   void Answer(const std::string& packet, const std::string& fromUnitIP, const std::string& to);
   void Log(const std::string& line);
   bool AddressAllowed(const std::string& ip) const;
+  int JoinGroup();  // interfaces joined
 
   TDiscoveryResponderOptions FOptions;
   mutable std::mutex FLock;  // FUnits, FOnUnitChanged

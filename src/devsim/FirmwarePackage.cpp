@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 TFirmwareInfo ParseUpgradeIni(const std::string& text) {
@@ -28,6 +29,10 @@ TFirmwareInfo ParseUpgradeIni(const std::string& text) {
 }
 
 TFirmwareInfo ReadFirmwareInfo(const std::string& zipBytes) {
+  // Opening an archive converts entry times through the C library's time-zone
+  // code, whose own lock ThreadSanitizer cannot see: units read one at a time.
+  static std::mutex lock;
+  std::lock_guard<std::mutex> l(lock);
   zip_error_t err;
   zip_error_init(&err);
   zip_source_t* src = zip_source_buffer_create(zipBytes.data(), zipBytes.size(), 0, &err);

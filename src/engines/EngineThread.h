@@ -37,6 +37,9 @@ public:
 
 protected:
   virtual void Execute() = 0;
+  // True for the first Stop only: a worker stopped twice (by its window, then
+  // by the manager's StopAll) tells its device once.
+  bool FirstStop() { return !FStopHandled.exchange(true); }
   // Tells the thread to stop and joins it. Every derived destructor calls this
   // first, so the thread never outlives the engine it drives.
   void Join();
@@ -45,6 +48,7 @@ private:
   std::thread FThread;
   std::atomic<bool> FRunning{false};
   std::atomic<bool> FStop{false};
+  std::atomic<bool> FStopHandled{false};
   bool FStarted = false;
 };
 

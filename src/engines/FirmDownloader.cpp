@@ -222,6 +222,7 @@ void TFirmDownloadThread::Execute() {
 
 void TFirmDownloadThread::Stop() {
   RequestStop();
+  if (!FirstStop()) return;
   if (FRunningAtStop == 0) return;  // it had ended on its own: nothing to tell the device
   WaitEnded(kStopWaitMs);
   TFirmDownloaderState s = FDownloader->State;

@@ -126,6 +126,7 @@ void TResDownloadThread::Execute() {
 
 void TResDownloadThread::Stop() {
   RequestStop();
+  if (!FirstStop()) return;
   WaitEnded(kStopWaitMs);
   TResDownloaderState s = FDownloader->State;
   if (s == rdsTrans || s == rdsEnd) FDownloader->CancelDownload();

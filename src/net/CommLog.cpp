@@ -1,6 +1,7 @@
 #include "net/CommLog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <ctime>
 
@@ -30,6 +31,7 @@ bool TCommLog::StartLog(const std::string& fileName) {
   {
     std::lock_guard<std::mutex> io(FIoLock);
     FFile = f;
+    FWriteError = 0;
   }
   {
     std::lock_guard<std::mutex> l(FLock);
@@ -85,8 +87,14 @@ void TCommLog::Flush() {
     chunk.swap(FBuffer);
   }
   if (FFile && !chunk.empty()) {
-    std::fwrite(chunk.data(), 1, chunk.size(), FFile);
-    std::fflush(FFile);
+    // A full disk loses these lines, never the transfer that wrote them; the
+    // first error is kept for whoever reports on the run.
+    errno = 0;
+    if (std::fwrite(chunk.data(), 1, chunk.size(), FFile) != chunk.size() || std::fflush(FFile) != 0) {
+      int expected = 0;
+      FWriteError.compare_exchange_strong(expected, errno ? errno : EIO);
+      std::clearerr(FFile);
+    }
   }
 }
 

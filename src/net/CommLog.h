@@ -25,6 +25,9 @@ public:
   bool Enabled() const { return FEnabled.load(std::memory_order_relaxed); }
   // Writes what is buffered now (tests and shutdown).
   void Flush();
+  // The error number of the first write that failed since StartLog (a full
+  // disk), or 0; the lines of a failed write are lost, the log goes on.
+  int WriteError() const { return FWriteError.load(); }
 
   // The time-of-day stamp of a line, e.g. "09:05:03:042".
   static std::string TimeStamp();
@@ -34,6 +37,7 @@ private:
   void StopLocked();
 
   std::atomic<bool> FEnabled{false};
+  std::atomic<int> FWriteError{0};
   std::mutex FLock;  // FBuffer, FStopFlusher
   std::string FBuffer;
   bool FStopFlusher = false;

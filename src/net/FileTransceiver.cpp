@@ -65,6 +65,7 @@ bool TFileTransceiver::Exchange(const std::string& IP, TUDPCmd& cmd, int timeOut
   TUDPCmdTransfer* t = Transfer();
   if (!t) return false;
   cmd.TimeOut = timeOut;
+  cmd.ReplyTimeOut = ReplyTimeOut;
   return t->SendCmd(ResTransCode_Cmd, cmd, IP, RemotePort);
 }
 
@@ -78,7 +79,7 @@ uint8_t TFileTransceiver::Download_Req(const std::string& IP, uint16_t ResID, ui
   p.FileName = FileName;
   TUDPCmd cmd;
   Fill(cmd, p);
-  bool sent = Exchange(IP, cmd, kReturnTimeOut);
+  bool sent = Exchange(IP, cmd, ReturnTimeOut);
   uint8_t result = StepResult<TParse_FT_DOWNLOAD_REQ_R>(sent, cmd, [](auto& r) { return r.Agree; });
   LogStep(IP, "req", result);
   return result;
@@ -93,7 +94,7 @@ uint8_t TFileTransceiver::Download_Trans(const std::string& IP, uint16_t ResID, 
   p.PackData = Data;
   TUDPCmd cmd;
   Fill(cmd, p);
-  bool sent = Exchange(IP, cmd, kReturnTimeOut);
+  bool sent = Exchange(IP, cmd, ReturnTimeOut);
   uint8_t result = StepResult<TParse_FT_DOWNLOAD_TRANS_R>(sent, cmd, [](auto& r) { return r.RetCode; });
   LogStep(IP, "trans", result);
   return result;
@@ -104,7 +105,7 @@ uint8_t TFileTransceiver::Download_End(const std::string& IP, uint16_t ResID) {
   p.ResID = ResID;
   TUDPCmd cmd;
   Fill(cmd, p);
-  bool sent = Exchange(IP, cmd, kReturnTimeOut);
+  bool sent = Exchange(IP, cmd, ReturnTimeOut);
   uint8_t result = StepResult<TParse_FT_DOWNLOAD_END_R>(sent, cmd, [](auto& r) { return r.RetCode; });
   LogStep(IP, "end", result);
   return result;
@@ -115,7 +116,7 @@ bool TFileTransceiver::Download_Cancel(const std::string& IP, uint16_t ResID) {
   p.ResID = ResID;
   TUDPCmd cmd;
   Fill(cmd, p);
-  if (!Exchange(IP, cmd, kReturnTimeOut)) return false;
+  if (!Exchange(IP, cmd, ReturnTimeOut)) return false;
   const auto* r = cmd.ReturnParse<TParse_FT_DOWNLOAD_CANCEL_R>();
   return r && r->RetCode == 0;
 }
@@ -125,7 +126,7 @@ uint8_t TFileTransceiver::QueryRes(const std::string& IP, uint16_t ResID, std::s
   p.ResID = ResID;
   TUDPCmd cmd;
   Fill(cmd, p);
-  bool sent = Exchange(IP, cmd, kReturnTimeOut);
+  bool sent = Exchange(IP, cmd, ReturnTimeOut);
   uint8_t result = StepResult<TParse_FT_QUERY_R>(sent, cmd, [](auto& r) { return r.RetState; });
   if (result == 0) {
     const auto* r = cmd.ReturnParse<TParse_FT_QUERY_R>();
@@ -144,7 +145,7 @@ bool TFileTransceiver::Upgrade_Reboot(const std::string& IP, uint16_t ResID, uin
   p.FirmMD5 = MD5Str;
   TUDPCmd cmd;
   Fill(cmd, p);
-  if (!Exchange(IP, cmd, kRebootTimeOut)) return false;
+  if (!Exchange(IP, cmd, RebootTimeOut)) return false;
   const auto* r = cmd.ReturnParse<TParse_FT_Upgrade_Reboot_R>();
   return r && r->RetCode == 0;
 }
@@ -155,7 +156,7 @@ bool TFileTransceiver::Upgrade_Check(const std::string& IP, uint16_t ResID, uint
   p.ResID = ResID;
   TUDPCmd cmd;
   Fill(cmd, p);
-  if (!Exchange(IP, cmd, kReturnTimeOut)) return false;
+  if (!Exchange(IP, cmd, ReturnTimeOut)) return false;
   const auto* r = cmd.ReturnParse<TParse_FT_Upgrade_CheckVersion_R>();
   // A return too short to carry version, length and digest is no answer.
   if (!r || r->Malformed) return false;
@@ -189,7 +190,7 @@ bool TFileTransceiver::Upload_Req(const std::string& IP, uint16_t ResID, uint32_
   p.ResID = ResID;
   TUDPCmd cmd;
   Fill(cmd, p);
-  if (!Exchange(IP, cmd, kReturnTimeOut)) return false;
+  if (!Exchange(IP, cmd, ReturnTimeOut)) return false;
   const auto* r = cmd.ReturnParse<TParse_FT_UPLOAD_REQ_R>();
   if (!r || r->RetCode != 0) return false;
   TotalLen = r->TotalLen;
@@ -207,7 +208,7 @@ bool TFileTransceiver::Upload_Trans(const std::string& IP, uint16_t ResID, uint3
   p.PackLen = PackLen;
   TUDPCmd cmd;
   Fill(cmd, p);
-  if (!Exchange(IP, cmd, kReturnTimeOut)) return false;
+  if (!Exchange(IP, cmd, ReturnTimeOut)) return false;
   const auto* r = cmd.ReturnParse<TParse_FT_Upload_TRANS_R>();
   if (!r || r->RetCode != 0 || r->PackLen != PackLen) return false;
   RetLen = r->PackLen;
@@ -221,7 +222,7 @@ bool TFileTransceiver::Upload_End(const std::string& IP, uint16_t ResID, uint8_t
   p.RetCode = RetCode;
   TUDPCmd cmd;
   Fill(cmd, p);
-  if (!Exchange(IP, cmd, kReturnTimeOut)) return false;
+  if (!Exchange(IP, cmd, ReturnTimeOut)) return false;
   return cmd.ReturnParse<TParse_FT_Upload_END_R>() != nullptr;
 }
 
@@ -230,7 +231,7 @@ bool TFileTransceiver::Upload_Cancel(const std::string& IP, uint16_t ResID) {
   p.ResID = ResID;
   TUDPCmd cmd;
   Fill(cmd, p);
-  if (!Exchange(IP, cmd, kReturnTimeOut)) return false;
+  if (!Exchange(IP, cmd, ReturnTimeOut)) return false;
   const auto* r = cmd.ReturnParse<TParse_FT_Upload_CANCEL_R>();
   return r && r->RetCode == 0;
 }

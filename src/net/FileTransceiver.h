@@ -63,6 +63,10 @@ public:
   const uint16_t RemotePort;
   static constexpr int kReturnTimeOut = 5000;
   static constexpr int kRebootTimeOut = 25000;
+  // Waits of every exchange (ms): the device's pace by default; tests shorten them.
+  int ReplyTimeOut = 500;              // for the ack, after each of the three sends
+  int ReturnTimeOut = kReturnTimeOut;  // for the return
+  int RebootTimeOut = kRebootTimeOut;  // for the return of the install order
 
 private:
   // One blocking exchange; false when the transceiver cannot be opened or the exchange failed.

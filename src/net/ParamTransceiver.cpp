@@ -38,6 +38,7 @@ std::unique_ptr<TUDPCmd> TParamTransceiver::MakeCmd(TBaseParse& body) const {
   cmd->CmdData = std::move(body.CmdData);
   cmd->WantReturn = true;
   cmd->TimeOut = ReturnTimeOut;
+  cmd->ReplyTimeOut = ReplyTimeOut;
   return cmd;
 }
 

@@ -59,6 +59,7 @@ public:
   const uint16_t LocalPort;
   const uint16_t RemotePort;
   int ReturnTimeOut = 5000;  // ms
+  int ReplyTimeOut = 500;    // ms for the ack (blocking reads: after each of the three sends)
 
 private:
   std::unique_ptr<TUDPCmd> MakeCmd(class TBaseParse& body) const;

@@ -162,6 +162,9 @@ void TUDPCmdTransfer::OnMsgReceive(const std::string& data, const std::string& f
   c = ProcCmdReturn(std::move(c));
   if (c) {
     std::lock_guard<std::mutex> l(FLock);
+    // Only the firmware engine drains the queue; duplicated or late returns
+    // would otherwise pile up for the rest of the run. The oldest go first.
+    if (CmdList.size() >= kMaxQueued) CmdList.erase(CmdList.begin(), CmdList.begin() + (CmdList.size() - kMaxQueued + 1));
     CmdList.push_back(std::move(c));
   }
 }

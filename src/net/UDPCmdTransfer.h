@@ -62,8 +62,10 @@ public:
   // with cmd until a final state; freeing cmd earlier is safe.
   bool SynSendCmd(uint8_t transCode, TUDPCmd& cmd, const std::string& destIP, uint16_t destPort);
   TCmdStatus CheckSynCmdReturn(TUDPCmd& cmd);
-  // Oldest received command that matched no exchange, or none.
+  // Oldest received command that matched no exchange, or none. At most
+  // kMaxQueued are kept; beyond that the oldest are dropped.
   std::unique_ptr<TUDPCmd> PickCmd();
+  static constexpr size_t kMaxQueued = 4096;
 
   void Lock() { FLock.lock(); }
   void UnLock() { FLock.unlock(); }

@@ -19,8 +19,8 @@
 
 struct TSimFixture {
   TSimFixture(int n, int units, const std::function<void(TDevSimOptions&)>& setup = {})
-      : N(n), Sys(Addr(1)), OnlinePort(static_cast<uint16_t>(42000 + 2 * n)),
-        ResPort(static_cast<uint16_t>(42001 + 2 * n)) {
+      : N(n), Sys(Addr(1)), OnlinePort(static_cast<uint16_t>(12000 + 2 * n)),
+        ResPort(static_cast<uint16_t>(12001 + 2 * n)) {
     Store = (std::filesystem::temp_directory_path() / ("kvsim-" + std::to_string(::getpid()) + "-" + std::to_string(n))).string();
     std::filesystem::remove_all(Store);
     TDevSimOptions o;

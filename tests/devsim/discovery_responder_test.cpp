@@ -15,19 +15,19 @@
 #include "net/CommLog.h"
 #include "net/IPNodeSearch.h"
 
-// Addresses 127.32.<n>.x and discovery port 43300 + n per test: the system on
+// Addresses 127.32.<n>.x and discovery port 13300 + n per test: the system on
 // .1, the responder on .2, units from .10.
 namespace {
 
 std::string Addr(int n, int host) { return "127.32." + std::to_string(n) + "." + std::to_string(host); }
 
 struct TDiscoveryRig {
-  TDiscoveryRig(int n, int units) : N(n), Port(static_cast<uint16_t>(43300 + n)) {
+  TDiscoveryRig(int n, int units) : N(n), Port(static_cast<uint16_t>(13300 + n)) {
     TDevSimOptions o;
     o.DiscoveryAddress = Addr(n, 2);
     o.DiscoveryPort = Port;
-    o.OnlinePort = static_cast<uint16_t>(43400 + 2 * n);
-    o.ResPort = static_cast<uint16_t>(43401 + 2 * n);
+    o.OnlinePort = static_cast<uint16_t>(13400 + 2 * n);
+    o.ResPort = static_cast<uint16_t>(13401 + 2 * n);
     Sim = std::make_unique<TDevSim>(o);
     for (int i = 0; i < units; ++i) {
       TDevSimUnitConfig c;
@@ -172,7 +172,7 @@ TEST(DiscoveryResponder, NodeIDChangeMatchesSerialAndDeviceType) {
 }
 
 TEST(DiscoveryResponder, NeverListensOrAnswersOutsideLoopback) {
-  TDiscoveryResponder outside({"10.1.2.3", 43399, 43399, false, nullptr});
+  TDiscoveryResponder outside({"10.1.2.3", 13399, 13399, false, nullptr});
   std::string why;
   EXPECT_FALSE(outside.Start(&why));
   EXPECT_NE(why.find("loopback"), std::string::npos);
@@ -180,7 +180,7 @@ TEST(DiscoveryResponder, NeverListensOrAnswersOutsideLoopback) {
   auto path = std::filesystem::temp_directory_path() / ("kvdisc-" + std::to_string(::getpid()) + ".txt");
   TCommLog log;
   ASSERT_TRUE(log.StartLog(path.string()));
-  TDiscoveryResponder r({Addr(4, 2), 43304, 43304, false, &log});
+  TDiscoveryResponder r({Addr(4, 2), 13304, 13304, false, &log});
   r.AddUnit(TDiscoveryResponder::MakeUnit(Addr(4, 10), 1, "GU"));
   r.OnDatagram(BuildSearchRequest("", 0), "10.1.1.1");     // a requester off loopback: no answer
   r.OnDatagram(BuildSearchRequest("", 0), Addr(4, 1));     // on loopback: answered

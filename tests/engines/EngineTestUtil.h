@@ -30,12 +30,18 @@ public:
                        const std::string& md5, const std::string& fileName) override {
     Log("req " + std::to_string(resID) + " " + std::to_string(totalLen) + " " + std::to_string(packLen) + " " +
         fileName);
-    LastMD5 = md5;
+    {
+      std::lock_guard<std::mutex> l(FMutex);  // several workers share one fake
+      LastMD5 = md5;
+    }
     return Req(ip, resID);
   }
   uint8_t Download_Trans(const std::string&, uint16_t, uint32_t packNo, uint16_t len, const std::string& data) override {
     Log("trans " + std::to_string(packNo) + " " + std::to_string(len));
-    Data += data;
+    {
+      std::lock_guard<std::mutex> l(FMutex);
+      Data += data;
+    }
     return Trans(packNo);
   }
   uint8_t Download_End(const std::string&, uint16_t) override {

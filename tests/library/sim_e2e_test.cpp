@@ -36,8 +36,8 @@ void RunToEnd(TDevicePage& p) {
 
 TEST(SimulatorTransfers, UploadAndDownloadThroughTheTransceiver) {
   TDevSimOptions o;
-  o.ResPort = 43101;
-  o.OnlinePort = 43102;
+  o.ResPort = 13101;
+  o.OnlinePort = 13102;
   TDevSim sim(o);
   sim.SetPropertyDefaults(LibraryDefaults(ShippedLib()));
   TDevSimUnitConfig unit;
@@ -50,7 +50,7 @@ TEST(SimulatorTransfers, UploadAndDownloadThroughTheTransceiver) {
   TNetRuntime net({"127.61.4.1", "", ""});
   TLibRuntime lib;
   lib.LoadLibrary(ShippedLib());
-  TParamTransceiver tr(43101, 43101);  // devices answer to the port they serve
+  TParamTransceiver tr(13101, 13101);  // devices answer to the port they serve
   TParamTransceiverExchange exchange(tr);
   std::vector<std::string> messages;
   auto page = [&](TParamType kind) {

@@ -7,7 +7,7 @@
 #include "net/IPNodeSearch.h"
 #include "net/NetRuntime.h"
 
-// Addresses 127.31.<n>.x and ports 43100 + n per test. Nothing here is ever sent
+// Addresses 127.31.<n>.x and ports 13100 + n per test. Nothing here is ever sent
 // to the multicast group: every thread either has a loopback target or is
 // expected to send nothing.
 namespace {
@@ -18,7 +18,7 @@ TDiscoveryOptions LoopbackOptions(int n) {
   TDiscoveryOptions o;
   o.BindAddress = Addr(n, 1);
   o.Target = Addr(n, 2);
-  o.LocalPort = o.RemotePort = static_cast<uint16_t>(43100 + n);
+  o.LocalPort = o.RemotePort = static_cast<uint16_t>(13100 + n);
   return o;
 }
 

@@ -20,7 +20,7 @@ struct TFileNet {
   using TScript = std::function<std::string(const TFrameFields&)>;
   TFileNet(int n, TScript script, std::string log = "")
       : Sys("127.42." + std::to_string(n) + ".1"), Dev("127.42." + std::to_string(n) + ".2"),
-        Port(static_cast<uint16_t>(42000 + n)), Rt({Sys, std::move(log), ""}), Ft(Port, Port),
+        Port(static_cast<uint16_t>(12000 + n)), Rt({Sys, std::move(log), ""}), Ft(Port, Port),
         Device(Dev, Port, [this, script](TFakeDevice& d, const std::string& f, const std::string& from) {
           if (f.size() < 13 || IsAck(f)) return;  // data packets exceed 255 bytes: no strict length check
           TFrameFields fields = SplitFrame(f);
@@ -229,8 +229,8 @@ TEST(FileTransceiver, UpgradeReportsAreKeptPerAddressOldestFirst) {
 TEST(FileTransceiver, UnboundPortFailsEveryOperationAtOnce) {
   TNetRuntime rt({"127.42.6.1", "", ""});
   TUdpSocket taken;
-  ASSERT_TRUE(taken.Open("127.42.6.1", 42006));
-  TFileTransceiver ft(42006, 42006);
+  ASSERT_TRUE(taken.Open("127.42.6.1", 12006));
+  TFileTransceiver ft(12006, 12006);
   EXPECT_FALSE(ft.Open());
   std::string md5;
   double t = 0;

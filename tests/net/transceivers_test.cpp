@@ -11,13 +11,13 @@
 #include "net/NetRuntime.h"
 #include "net/ParamTransceiver.h"
 
-// Addresses 127.31.<n>.x (n from 20) and port 43200 + n per test.
+// Addresses 127.31.<n>.x (n from 20) and port 13200 + n per test.
 namespace {
 
 struct TRig {
   explicit TRig(int n)
       : Sys("127.31." + std::to_string(n) + ".1"), Dev("127.31." + std::to_string(n) + ".2"),
-        Port(static_cast<uint16_t>(43200 + n)), Rt({Sys, "", ""}), Param(Port, Port), Online(Port, Port) {
+        Port(static_cast<uint16_t>(13200 + n)), Rt({Sys, "", ""}), Param(Port, Port), Online(Port, Port) {
     Param.ReturnTimeOut = 400;
     Online.ReturnTimeOut = 400;
   }

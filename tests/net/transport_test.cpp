@@ -12,7 +12,7 @@ namespace {
 struct TNet {
   explicit TNet(int n, std::string log = "")
       : Sys("127.21." + std::to_string(n) + ".1"), Dev("127.21." + std::to_string(n) + ".2"),
-        Port(static_cast<uint16_t>(41000 + n)), Rt({Sys, std::move(log), ""}) {
+        Port(static_cast<uint16_t>(11000 + n)), Rt({Sys, std::move(log), ""}) {
     T = UDPCmdTransferManager().GetTransfer(Port);
   }
   std::string Sys, Dev;
@@ -308,11 +308,11 @@ TEST(Transport, OneTransportPerPortAndTakenPortsGiveNone) {
   EXPECT_TRUE(n.T->Running());
   EXPECT_EQ(UDPCmdTransferManager().GetTransfer(n.Port), n.T);
   TUdpSocket squatter;
-  ASSERT_TRUE(squatter.Open(n.Sys, 41100));
-  EXPECT_FALSE(TestPortUse(41100, n.Sys));
-  EXPECT_EQ(UDPCmdTransferManager().GetTransfer(41100), nullptr);
-  EXPECT_TRUE(TestPortUse(41101, n.Sys));
-  TUDPCmdTransfer* other = UDPCmdTransferManager().GetTransfer(41101);
+  ASSERT_TRUE(squatter.Open(n.Sys, 11100));
+  EXPECT_FALSE(TestPortUse(11100, n.Sys));
+  EXPECT_EQ(UDPCmdTransferManager().GetTransfer(11100), nullptr);
+  EXPECT_TRUE(TestPortUse(11101, n.Sys));
+  TUDPCmdTransfer* other = UDPCmdTransferManager().GetTransfer(11101);
   ASSERT_NE(other, nullptr);
   EXPECT_NE(other, n.T);
   other->Stop();

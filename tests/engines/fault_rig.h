@@ -1,0 +1,285 @@
+#pragma once
+// Fault runs end to end: a copy of the tables fixture project whose units sit
+// on 127.71.<n>.10.., served by an in-process simulator with injected faults,
+// and the engines driven as the windows drive them, from a system bound to
+// 127.71.<n>.250. The waits of the exchanges are shortened through the
+// transceivers' and the engines' settings, so a failing run ends in seconds.
+// Each test takes its own <n>, so ctest -j runs them together.
+#include <zip.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Cli.h"
+#include "devsim/DevSim.h"
+#include "engines/DevTypeReader.h"
+#include "engines/DownloadPlan.h"
+#include "engines/EngineRuntime.h"
+#include "engines/FirmwarePackage.h"
+#include "engines/ResRun.h"
+#include "model/IPNode.h"
+#include "model/Project.h"
+#include "net/FileTransceiver.h"
+#include "net/NetRuntime.h"
+#include "net/ParamTransceiver.h"
+
+namespace fault {
+
+namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+
+// Threads of this process now (the engines', the transports', the simulator's).
+inline int ThreadCount() {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  return -1;
+}
+
+inline long long MsSince(TClock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - t).count();
+}
+
+// The shortened waits, and the longest a single exchange can take with them.
+constexpr int kReplyMs = 150;
+constexpr int kReturnMs = 600;
+constexpr int kRebootMs = 1500;
+constexpr int kExchangeMaxMs = 3 * kReplyMs + kReturnMs;
+
+struct TUnitOutcome {
+  int Sync = -1;  // TSyncValue (tables) or 1 Finished / 2 Failed (upgrades)
+  std::string Brief;
+};
+
+struct TFaultRig {
+  // `system` false: no runtimes of its own, for runs of the command-line front end.
+  explicit TFaultRig(int n, const std::function<void(TDevSimOptions&)>& setup = {}, bool system = true)
+      : N(n), BaselineThreads(ThreadCount()) {
+    Dir = fs::temp_directory_path() / ("kvfault-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    Project = std::make_unique<TProject>();
+    if (!Project->LoadFromFile(std::string(KV_TEST_DATA) + "/tables/tables.pf")) throw std::runtime_error("fixture");
+    int host = 10;
+    for (auto& node : Project->IPNodes) node->IP = Addr(host++);
+    ProjectFile = (Dir / "site.pf").string();
+    Project->SaveToFile(ProjectFile);
+
+    TDevSimOptions o;
+    o.StoreDir = (Dir / "store").string();
+    o.LogFile = (Dir / "sim.txt").string();
+    o.DefaultFaults.InstallDelayMs = 150;
+    if (setup) setup(o);
+    Sim = std::make_unique<TDevSim>(o);
+    std::string why;
+    if (!Sim->LoadProject(ProjectFile, &why) || !Sim->Start(&why)) throw std::runtime_error("simulator: " + why);
+    if (!system) return;
+
+    Net = std::make_unique<TNetRuntime>(TNetOptions{Addr(250), (Dir / "translog.txt").string(), ""});
+    TEngineOptions eo;
+    eo.RebootWaitTimeoutMs = eo.InstallWaitTimeoutMs = 2000;
+    Engines = std::make_unique<TEngineRuntime>(eo);
+    Files = std::make_unique<TFileTransceiver>();
+    Files->ReplyTimeOut = kReplyMs;
+    Files->ReturnTimeOut = kReturnMs;
+    Files->RebootTimeOut = kRebootMs;
+    Params = std::make_unique<TParamTransceiver>();
+    Params->ReplyTimeOut = kReplyMs;
+    Params->ReturnTimeOut = kReturnMs;
+    if (!Files->Open() || !Params->Open()) throw std::runtime_error("cannot open port 25008 on " + Addr(250));
+    DevTypes = std::make_unique<TParamDevTypeReader>(*Params);
+  }
+  ~TFaultRig() {
+    Shutdown();
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+  // Ends everything in the program's order: engines, transports, then the units.
+  void Shutdown() {
+    Engines.reset();
+    DevTypes.reset();
+    Params.reset();
+    Files.reset();
+    Net.reset();
+    Sim.reset();
+  }
+  // True when every thread the rig started has ended (waits a little for joins in flight).
+  bool BackToBaselineThreads() const {
+    for (int i = 0; i < 100 && ThreadCount() != BaselineThreads; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ThreadCount() == BaselineThreads;
+  }
+
+  std::string Addr(int host) const { return "127.71." + std::to_string(N) + "." + std::to_string(host); }
+  TIPNode* Node(int nodeID) const { return Project->IPNodes.GetNodeByNodeID(nodeID); }
+  std::string IPOf(int nodeID) const { return Node(nodeID)->IP; }
+  void Heal(int nodeID) const {
+    TDevSimFaults f;
+    f.InstallDelayMs = 150;
+    Sim->SetFaults(IPOf(nodeID), f);
+  }
+  void SetFaults(int nodeID, const std::function<void(TDevSimFaults&)>& set) const {
+    TDevSimFaults f;
+    f.InstallDelayMs = 150;
+    set(f);
+    Sim->SetFaults(IPOf(nodeID), f);
+  }
+
+  // A table run over units as a window's timer drives it, until it ends or
+  // `limitMs` pass (then it is stopped as the Stop button does). Outcomes by NodeID.
+  std::map<int, TUnitOutcome> RunTables(TResWorkType work, const std::vector<TTableKind>& chain,
+                                        const std::vector<int>& nodeIDs, int limitMs) {
+    TimedOut = false;
+    std::vector<TIPNode*> nodes;
+    for (int id : nodeIDs) nodes.push_back(Node(id));
+    TResRun run(Plan(), *Files, chain);
+    const auto start = TClock::now();
+    run.Start(work, nodes);
+    while (run.Tick()) {
+      if (MsSince(start) > limitMs) {
+        run.Stop();
+        TimedOut = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ElapsedMs = MsSince(start);
+    std::map<int, TUnitOutcome> out;
+    for (const auto& r : run.Rows()) out[r.Node->NodeID] = {r.Sync, r.Brief};
+    return out;
+  }
+
+  // The bytes a unit must hold after a download of `kind`.
+  TDownloadPlanner& Plan() {
+    if (!Planner) Planner = std::make_unique<TDownloadPlanner>(*Project);
+    return *Planner;
+  }
+  std::string Expected(TTableKind kind, int nodeID) { return Plan().Item(kind, *Node(nodeID)).Content; }
+  int ResID(TTableKind kind, int nodeID) { return Plan().Item(kind, *Node(nodeID)).Table->ResID; }
+  // Frames of a command code and sub-code a unit received, resends included,
+  // from the simulator's log; stops the simulator first (call last).
+  int Received(uint8_t code, uint8_t sub, int nodeID) {
+    const std::string ip = IPOf(nodeID);
+    Shutdown();
+    std::ifstream in(Dir / "sim.txt", std::ios::binary);
+    char want[5];
+    std::snprintf(want, sizeof want, "%02X%02X", code, sub);
+    const std::string mark = "UDP R:";
+    int n = 0;
+    for (std::string line; std::getline(in, line);) {
+      if (line.find(ip + "  ") == std::string::npos) continue;
+      size_t at = line.find(mark);
+      size_t hex = at == std::string::npos ? at : line.find(' ', at + mark.size());
+      if (hex != std::string::npos && line.size() > hex + 21 && line.compare(hex + 1 + 16, 4, want) == 0) ++n;
+    }
+    return n;
+  }
+  // kvdazoviz-cli --bind <system address> ARGS... in this process (a rig made without a system).
+  int Cli(std::vector<std::string> args) {
+    std::vector<std::string> argv = {"kvdazoviz-cli", "--bind", Addr(250)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::ostringstream out, err;
+    int rc = CliMain(argv, out, err);
+    Out = out.str();
+    Err = err.str();
+    return rc;
+  }
+  // True when the unit holds exactly what the project would send now.
+  bool Holds(TTableKind kind, int nodeID) {
+    auto held = Sim->Resource(IPOf(nodeID), static_cast<uint16_t>(ResID(kind, nodeID)));
+    return held && held->Data == Expected(kind, nodeID);
+  }
+
+  // A firmware package for the device type: a ZIP archive of `imageBytes` of
+  // incompressible data and an upgrade.ini; its path.
+  std::string Package(const std::string& devType, const std::string& version, size_t imageBytes = 6000) {
+    std::string path = (Dir / ("fw-" + version + ".zip")).string();
+    std::string image(imageBytes, '\0');
+    std::mt19937 rng(7);
+    for (auto& c : image) c = static_cast<char>(rng());
+    const std::string ini = "[DEVICE TYPE]\r\n" + devType + "\r\n[FIREWARE VER]\r\n" + version + "\r\n";
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    zip_file_add(z, "image.bin", zip_source_buffer(z, image.data(), image.size(), 0), 0);
+    zip_file_add(z, "upgrade.ini", zip_source_buffer(z, ini.data(), ini.size(), 0), 0);
+    zip_close(z);
+    return path;
+  }
+  static size_t Packets(const std::string& file) { return (fs::file_size(file) + 1023) / 1024; }
+
+  // Upgrades of units with one package as the firmware window drives them,
+  // until all have ended or `limitMs` pass (then they are stopped). Outcomes by NodeID.
+  std::map<int, TUnitOutcome> Upgrade(const std::string& package, const std::vector<int>& nodeIDs, int limitMs) {
+    // The units read packages with the same library on their own threads; taking
+    // their locks around this read orders the two for ThreadSanitizer, which
+    // does not see the C library's own lock inside the time-zone code.
+    for (int id : nodeIDs) Sim->Version(IPOf(id));
+    TFirmwarePackageInfo info;
+    if (!ReadFirmwarePackage(package, info)) throw std::runtime_error("package");
+    for (int id : nodeIDs) Sim->Version(IPOf(id));
+    std::map<int, TFirmDownloadThread*> threads;
+    const auto start = TClock::now();
+    for (int id : nodeIDs) {
+      TFirmDownloadThread* t = Engines->NewFirmDownload();
+      TFirmDownloader& d = *t->Downloader();
+      d.SetFirmFile(package);
+      d.IP = IPOf(id);
+      d.RefID = Node(id)->ID;
+      d.FileTransceiver = Files.get();
+      d.ParamTransceiver = DevTypes.get();
+      d.DevType = info.DevType;
+      d.FirmVersion = info.FirmVersion;
+      d.CheckRetryMs = 50;
+      d.RebootPollMs = 20;
+      threads[id] = t;
+      t->Start();
+    }
+    for (bool busy = true; busy;) {
+      busy = false;
+      for (auto& [id, t] : threads) busy = busy || t->IsRunning();
+      if (busy && MsSince(start) > limitMs) {
+        TimedOut = true;
+        break;
+      }
+      if (busy) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ElapsedMs = MsSince(start);
+    std::map<int, TUnitOutcome> out;
+    for (auto& [id, t] : threads) {
+      TFirmDownloader& d = *t->Downloader();
+      out[id] = {d.State == fdsDone ? 1 : d.State == fdsError ? 2 : 3, d.State == fdsDone ? "Finished" : d.ErrorStr};
+    }
+    Engines->FirmDownloads().StopAll();  // the window's timer empties the manager once all have ended
+    return out;
+  }
+
+  int N;
+  int BaselineThreads;
+  fs::path Dir;
+  std::string ProjectFile;
+  std::unique_ptr<TProject> Project;
+  std::unique_ptr<TDevSim> Sim;
+  std::unique_ptr<TNetRuntime> Net;
+  std::unique_ptr<TEngineRuntime> Engines;
+  std::unique_ptr<TFileTransceiver> Files;
+  std::unique_ptr<TParamTransceiver> Params;
+  std::unique_ptr<TParamDevTypeReader> DevTypes;
+  std::unique_ptr<TDownloadPlanner> Planner;
+  long long ElapsedMs = 0;
+  std::string Out, Err;
+  bool TimedOut = false;
+};
+
+}  // namespace fault
