@@ -2,6 +2,8 @@
 // Prints each figure as a ratio to the bare library measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +50,38 @@ void BM_ProjectLoad(benchmark::State& state) {
   }
 }
 
+// The same two loads as a freshly started program meets them: before each one the
+// freed memory goes back to the system, so every page is faulted in again.
+void BM_PugiLoadCold(benchmark::State& state) {
+  const std::string file = FileIn();
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    auto doc = std::make_unique<pugi::xml_document>();
+    state.ResumeTiming();
+    if (!doc->load_file(file.c_str())) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(doc->first_child());
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+}
+
+void BM_ProjectLoadCold(benchmark::State& state) {
+  const std::string file = FileIn();
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    auto p = std::make_unique<TProject>();
+    state.ResumeTiming();
+    if (!p->LoadFromFile(file)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(p->IPNodes.Count());
+    state.PauseTiming();
+    p.reset();
+    state.ResumeTiming();
+  }
+}
+
 void BM_PugiSave(benchmark::State& state) {
   pugi::xml_document doc;
   doc.load_file(FileIn().c_str());
@@ -65,6 +99,8 @@ void BM_ProjectSave(benchmark::State& state) {
 
 BENCHMARK(BM_PugiLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PugiLoadCold)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ProjectLoadCold)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PugiSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -92,14 +128,15 @@ int main(int argc, char** argv) {
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  auto ratio = [&](const char* ours, const char* base) {
+  auto ratio = [&](const char* ours, const char* base, const char* goal) {
     auto a = reporter.Times.find(ours), b = reporter.Times.find(base);
     if (a == reporter.Times.end() || b == reporter.Times.end() || b->second.first <= 0) return;
-    std::printf("%s / %s: real time %.2fx, CPU time %.2fx (goal <= 2.0x)\n", ours, base,
-                a->second.first / b->second.first, a->second.second / b->second.second);
+    std::printf("%s / %s: real time %.2fx, CPU time %.2fx (%s)\n", ours, base, a->second.first / b->second.first,
+                a->second.second / b->second.second, goal);
   };
-  ratio("BM_ProjectLoad", "BM_PugiLoad");
-  ratio("BM_ProjectSave", "BM_PugiSave");
+  ratio("BM_ProjectLoad", "BM_PugiLoad", "goal <= 2.0x");
+  ratio("BM_ProjectLoadCold", "BM_PugiLoadCold", "for information");
+  ratio("BM_ProjectSave", "BM_PugiSave", "goal <= 2.0x");
   std::filesystem::remove_all(gDir);
   return 0;
 }

@@ -6,7 +6,7 @@ pkgs=(g++ cmake ninja-build pkg-config git
       libgtest-dev libgmock-dev libbenchmark-dev
       qt6-base-dev libgl-dev
       clang llvm libclang-rt-14-dev
-      xvfb xauth iproute2)
+      xvfb xauth iproute2 perl)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

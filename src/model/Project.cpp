@@ -112,20 +112,27 @@ void TProject::SaveToNode(pugi::xml_node& node) const {
 
 bool TProject::LoadFromFile(const std::string& fileName) {
   FLoadError.clear();
-  std::string data;
+  // The document takes the file's block over and parses it in place: no copy.
+  size_t size = 0;
+  char* block = nullptr;
   try {
-    data = ReadFileBytes(fileName);
+    block = ReadFileBlock(fileName, size, pugi::get_memory_allocation_function(),
+                          pugi::get_memory_deallocation_function());
   } catch (const EFileError& e) {
     FLoadError = e.what();
     return false;
   }
-  // Parsed in place: `data` is declared before `reset`, so the document is
-  // emptied before its buffer goes.
   TDocReset reset{ProjectDoc};
-  pugi::xml_parse_result r = ProjectDoc.load_buffer_inplace(data.data(), data.size());
+  pugi::xml_parse_result r = ProjectDoc.load_buffer_inplace_own(block, size);
   if (!r) {
+    // The parsed block is altered (or converted and gone): count lines in a fresh read.
+    std::string text;
+    try {
+      text = ReadFileBytes(fileName);
+    } catch (const EFileError&) {
+    }
     FLoadError = "\"" + fileName + "\" is not a well-formed XML file: " + r.description() + " at " +
-                 LineColumn(data, r.offset);
+                 LineColumn(text, r.offset);
     return false;
   }
   pugi::xml_node root = ProjectDoc.child("Root");

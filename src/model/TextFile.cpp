@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "model/CodePage.h"
 #include "model/Errors.h"
@@ -108,12 +109,20 @@ void WriteTextFile(const std::string& fileName, const std::vector<std::string>& 
   WriteTextFile(fileName, lines, encoding, SystemAnsiCodePage());
 }
 
-std::string ReadFileBytes(const std::string& fileName) {
+namespace {
+// Opens a regular file for reading; its size in `st`.
+int OpenRegularFile(const std::string& fileName, struct stat& st) {
   TFd fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Fd < 0) throw EFileError(SysError("Cannot open file", fileName, errno));
-  struct stat st {};
   if (::fstat(fd.Fd, &st) != 0) throw EFileError(SysError("Cannot read file", fileName, errno));
   if (!S_ISREG(st.st_mode)) throw EFileError("Cannot read file \"" + fileName + "\": not a regular file");
+  return fd.Release();
+}
+}  // namespace
+
+std::string ReadFileBytes(const std::string& fileName) {
+  struct stat st {};
+  TFd fd(OpenRegularFile(fileName, st));
   std::string data;
   data.reserve(static_cast<size_t>(st.st_size));
   char buf[1 << 16];
@@ -127,6 +136,33 @@ std::string ReadFileBytes(const std::string& fileName) {
     data.append(buf, static_cast<size_t>(n));
   }
   return data;
+}
+
+char* ReadFileBlock(const std::string& fileName, size_t& size, void* (*allocate)(size_t), void (*release)(void*)) {
+  struct stat st {};
+  TFd fd(OpenRegularFile(fileName, st));
+  // One byte more than the size: a block that fills up means the file grew while read.
+  size_t capacity = static_cast<size_t>(st.st_size) + 1;
+  std::unique_ptr<char, void (*)(void*)> block(static_cast<char*>(allocate(capacity)), release);
+  if (!block) throw EFileError("Cannot read file \"" + fileName + "\": out of memory");
+  size = 0;
+  while (true) {
+    if (size == capacity) {
+      std::unique_ptr<char, void (*)(void*)> larger(static_cast<char*>(allocate(capacity * 2)), release);
+      if (!larger) throw EFileError("Cannot read file \"" + fileName + "\": out of memory");
+      std::memcpy(larger.get(), block.get(), size);
+      block = std::move(larger);
+      capacity *= 2;
+    }
+    ssize_t n = ::read(fd.Fd, block.get() + size, capacity - size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw EFileError(SysError("Cannot read file", fileName, errno));
+    }
+    if (n == 0) break;
+    size += static_cast<size_t>(n);
+  }
+  return block.release();
 }
 
 TAtomicFile::TAtomicFile(const std::string& fileName) : FFileName(fileName) {

@@ -32,6 +32,9 @@ void WriteTextFile(const std::string& fileName, const std::vector<std::string>& 
 
 // Reads the whole file as bytes; EFileError when it cannot be read.
 std::string ReadFileBytes(const std::string& fileName);
+// The same into one block from `allocate` (the caller frees it with `release`),
+// for readers that take the bytes over without a copy; `size` gets their count.
+char* ReadFileBlock(const std::string& fileName, size_t& size, void* (*allocate)(size_t), void (*release)(void*));
 // Writes bytes through a temporary file in the same folder, flushed, then renamed
 // over the target; EFileError on any failure, the old file stays intact.
 void WriteFileAtomic(const std::string& fileName, const std::string& bytes);

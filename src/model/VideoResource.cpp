@@ -10,11 +10,19 @@ using namespace xmlattr;
 namespace {
 const char* const kAttrs[] = {"Enabled", "ID", "ResID", "Name", "ResType", "ResProp", "MapResID", "MapNodeID"};
 enum : size_t { aEnabled, aID, aResID, aName, aResType, aResProp, aMapResID, aMapNodeID };
+
+// StrToBoolean's reading ("TRUE" with a-z taken as upper case) without building strings.
+bool IsTrueText(const char* v) {
+  const char* t = "TRUE";
+  for (; *v && *t; ++v, ++t)
+    if ((*v >= 'a' && *v <= 'z' ? *v - 'a' + 'A' : *v) != *t) return false;
+  return !*v && !*t;
+}
 }  // namespace
 
 void TVideoResource::LoadFromNode(const pugi::xml_node& node) {
   TAttrReader a(node, kAttrs, std::size(kAttrs));
-  Enabled = a.Has(aEnabled) && StrToBoolean(a.Raw(aEnabled));
+  Enabled = a.Has(aEnabled) && IsTrueText(a.Raw(aEnabled));
   a.Str(aID, ID);
   ResID = a.Int(aResID);
   a.Str(aName, Name);

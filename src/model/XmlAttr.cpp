@@ -74,15 +74,22 @@ TAttrReader::TAttrReader(const pugi::xml_node& node, const char* const* names, s
 
 void TAttrReader::Fail(size_t slot, const std::string& what) const { xmlattr::Fail(FNode, FNames[slot], what); }
 
+// Many attributes are empty: those need no copy.
 void TAttrReader::Str(size_t slot, std::string& value) const {
-  if (FValues[slot])
-    value.assign(FValues[slot]);
+  const char* v = FValues[slot];
+  if (v && *v)
+    value.assign(v);
   else
     value.clear();
 }
 
 void TAttrReader::StrIfPresent(size_t slot, std::string& value) const {
-  if (FValues[slot]) value.assign(FValues[slot]);
+  if (const char* v = FValues[slot]) {
+    if (*v)
+      value.assign(v);
+    else
+      value.clear();
+  }
 }
 
 int32_t TAttrReader::Int(size_t slot) const {

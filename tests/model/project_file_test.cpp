@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include "model/Errors.h"
@@ -341,6 +343,17 @@ TEST(ProjectFile, FailedSaveKeepsFileAndFlag) {
   signal(SIGXFSZ, oldHandler);
   EXPECT_TRUE(p.Modifyed);
   EXPECT_EQ(ReadBytes(f), before);
+}
+
+TEST(ProjectFile, MalformedFileNamesLineAndColumn) {
+  TTempDir dir;
+  std::string f = dir.File("m.pf");
+  WriteBytes(f, std::string(kHead) + "\n<Project Name=\"a&amp;b\"/>\n<IPNodes>\n  <IPNode NodeID=\"1\" <\n</Root>");
+  TProject p;
+  EXPECT_FALSE(p.LoadFromFile(f));
+  EXPECT_NE(p.LoadError().find("m.pf\" is not a well-formed XML file"), std::string::npos) << p.LoadError();
+  const size_t lines = static_cast<size_t>(std::count(kHead, kHead + std::strlen(kHead), '\n'));
+  EXPECT_NE(p.LoadError().find("line " + std::to_string(lines + 4) + ", column 22"), std::string::npos) << p.LoadError();
 }
 
 TEST(ProjectFile, UnreadableFileReportsWhy) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -52,6 +55,21 @@ TEST(TextFile, ReadErrorsAreFileErrors) {
   TTempDir dir;
   EXPECT_THROW(ReadTextFile(dir.File("missing.txt")), EFileError);
   EXPECT_THROW(ReadFileBytes(dir.Path().string()), EFileError);  // a folder
+}
+
+// A file larger than its reported size (system files report 0) is read to its end.
+TEST(TextFile, ReadsPastTheReportedSize) {
+  std::string status = ReadFileBytes("/proc/self/status");
+  EXPECT_GT(status.size(), 100u);
+  EXPECT_EQ(status.compare(0, 5, "Name:"), 0);
+  EXPECT_EQ(status.back(), '\n');
+  size_t size = 0;
+  std::unique_ptr<char, void (*)(void*)> block(ReadFileBlock("/proc/self/status", size, std::malloc, std::free),
+                                               std::free);
+  ASSERT_GT(size, 100u);
+  const std::string text(block.get(), size);
+  EXPECT_EQ(text.compare(0, 5, "Name:"), 0);
+  EXPECT_EQ(text.back(), '\n');
 }
 
 TEST(TextFile, FailedWriteKeepsTheOldFile) {
