@@ -373,6 +373,14 @@ void TMyADODataSet::AddObserver(IDataSetObserver* o) {
   if (o && std::find(FObservers.begin(), FObservers.end(), o) == FObservers.end()) FObservers.push_back(o);
 }
 
+TMyADODataSet::~TMyADODataSet() {
+  // A grid is often destroyed after the frame member it shows; a copy, as
+  // observers detach themselves while being told.
+  const auto observers = FObservers;
+  FObservers.clear();
+  for (IDataSetObserver* o : observers) o->DataSetDestroyed();
+}
+
 void TMyADODataSet::RemoveObserver(IDataSetObserver* o) {
   FObservers.erase(std::remove(FObservers.begin(), FObservers.end(), o), FObservers.end());
 }

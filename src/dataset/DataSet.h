@@ -24,6 +24,8 @@ public:
   virtual void RowChanged(int) {}        // values of one row
   virtual void CurrentChanged(int) {}    // the current row moved (-1: none)
   virtual void StateChanged(TDataSetState) {}
+  // The data set is being destroyed: forget it (it must not be touched again).
+  virtual void DataSetDestroyed() {}
 };
 
 using TBookmark = uint64_t;  // 0 is no row
@@ -33,6 +35,7 @@ public:
   using TEvent = std::function<void(TMyADODataSet&)>;
 
   TMyADODataSet() = default;
+  ~TMyADODataSet();  // tells its observers, which may outlive it
   TMyADODataSet(const TMyADODataSet&) = delete;
   TMyADODataSet& operator=(const TMyADODataSet&) = delete;
 

@@ -369,4 +369,12 @@ TEST(DataSet, DisableControlsHoldsNotificationsUntilTheLastEnable) {
   EXPECT_EQ(std::get<std::string>(t.ds.ViewValue(0, t.name.Index())), "new");
   EXPECT_EQ(std::get<std::string>(t.ds.ViewValue(1, t.name.Index())), "A");
   t.ds.RemoveObserver(&obs);
+
+  // An observer that outlives the data set (a grid of a frame member) is told.
+  struct TGone : IDataSetObserver {
+    bool gone = false;
+    void DataSetDestroyed() override { gone = true; }
+  } g;
+  { TMyADODataSet d; d.AddObserver(&g); }
+  EXPECT_TRUE(g.gone);
 }
