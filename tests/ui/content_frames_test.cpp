@@ -14,6 +14,8 @@
 #include "model/ProjectGenerator.h"
 #include "ui/device/DeviceContentFrame.h"
 #include "ui/device/DeviceExchange.h"
+#include "ui/device/DeviceValuePage.h"
+#include "ui/download/DownloadWindows.h"
 #include "ui/project/ProjectContentFrame.h"
 #include "ui/project/ProjectPropertyForm.h"
 #include "ui/project/ProjectPropertyFrame.h"
@@ -121,7 +123,7 @@ private slots:
     QVERIFY(!frame->Checking());
     QCOMPARE(frame->DevType(), view->DeviceType());
     if (ViewLib().GetViewsFor(view->DeviceType(), devClass).size() == 1) QCOMPARE(frame->ViewID(), view->ViewID());
-    auto* page = qobject_cast<TDevicePagePlaceholder*>(frame->PropertyPage());
+    auto* page = qobject_cast<TDeviceValuePage*>(frame->PropertyPage());
     QVERIFY(page && page->Loaded());
     QCOMPARE(page->ViewID(), frame->ViewID());
 
@@ -136,7 +138,8 @@ private slots:
     }
     QCOMPARE(frame->DevType(), std::string("NO-SUCH-TYPE"));
     QCOMPARE(frame->ViewID(), std::string());
-    QVERIFY(qobject_cast<TDevicePagePlaceholder*>(frame->ParameterPage())->Loaded());
+    QVERIFY(qobject_cast<TDeviceValuePage*>(frame->ParameterPage())->Loaded());
+    QVERIFY(qobject_cast<TDeviceValuePage*>(frame->ParameterPage())->NoDeviceTypeShown());
     QVERIFY(o.Boxes.Records().empty());
   }
 
@@ -165,14 +168,19 @@ private slots:
     TOpen o;
     auto* content = qobject_cast<TProjectContentFrame*>(o.Frame.ContentFrame());
     TUtilityPage* util = content->UtilityPage();
-    int disabled = 0;
+    // Each download button opens its window, given the project.
+    QStringList titles;
+    SetDownloadWindowExec([&](QDialog& d) { titles << d.windowTitle(); });
     for (const char* key : {"DM_Btn_DownloadGT", "DM_Btn_DownloadRT", "DM_Btn_DownloadDSNL", "DM_Btn_DownloadIMNL",
                             "DM_Btn_DownloadVideoRes", "DM_Btn_DownloadIMMapGU", "DM_Btn_DownloadAllRes",
                             "DM_Btn_UpgradeFirmware"}) {
-      QVERIFY(util->Button(key));
-      disabled += !util->Button(key)->isEnabled() && !util->Button(key)->toolTip().isEmpty();
+      QVERIFY(util->Button(key) && util->Button(key)->isEnabled());
+      QTest::mouseClick(util->Button(key), Qt::LeftButton);
     }
-    QCOMPARE(disabled, 8);  // not dead: each says why it waits
+    SetDownloadWindowExec(nullptr);
+    QCOMPARE(titles, (QStringList{"Download Gateway Table", "Room Table Download", "DS Name List Download",
+                                  "IM NameList Download", "Video Resource Download", "Download IM Map Gard Unit",
+                                  "Download all resources", "Firmware Upgrade"}));
 
     const std::string csv = o.Inst.Project("names.csv");
     QString proposed;

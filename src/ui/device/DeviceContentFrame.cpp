@@ -1,58 +1,19 @@
 #include "ui/device/DeviceContentFrame.h"
 
-#include <QInputDialog>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "library/DevicePage.h"
 #include "library/LibRuntime.h"
 #include "library/ViewManager.h"
+#include "ui/device/DevViewSelForm.h"
 #include "ui/device/DeviceExchange.h"
+#include "ui/project/StationConfigFrame.h"
+#include "ui/project/VResConfigFrame.h"
+#include "ui/device/DeviceParamFrame.h"
+#include "ui/device/DevicePropertyFrame.h"
 #include "ui/widgets/ActivityIndicator.h"
 #include "ui/widgets/QtText.h"
-
-// ---- placeholder of the property and parameter pages ----------------------------
-
-TDevicePagePlaceholder::TDevicePagePlaceholder(const char* captionKey, QWidget* parent)
-    : TDevicePageSlot(parent), FInner(new TPlaceholderPage(captionKey, this)) {
-  auto* lay = new QVBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->addWidget(FInner);
-}
-
-void TDevicePagePlaceholder::SetDevice(const TDeviceIdentity& device, TBaseDeviceNode*, TProject*) {
-  FDevice = device;
-  Show();
-}
-
-void TDevicePagePlaceholder::LoadView(const std::string& viewID) {
-  FViewID = viewID;
-  FLoaded = true;
-  Show();
-}
-
-void TDevicePagePlaceholder::ApplyLanguage() {
-  FInner->ApplyLanguage();
-  Show();
-}
-
-void TDevicePagePlaceholder::Show() {
-  QString where = FDevice.Valid ? QString("%1  %2 %3  (%4)")
-                                      .arg(Q(FDevice.DevIP), L("DM_LABEL_Addr"))
-                                      .arg(FDevice.DevAddr)
-                                      .arg(Q(FDevice.DevClass))
-                                : QString();
-  QString view;
-  if (FLoaded) {
-    TViewFile* v = nullptr;
-    try {
-      v = FViewID.empty() ? nullptr : ViewLib().GetViewByID(FViewID);
-    } catch (const std::logic_error&) {
-    }
-    view = v ? Q(v->DisplayText()) : L("DM_LABEL_NoAssignedDevType");
-  }
-  FInner->SetDetail(view.isEmpty() ? where : where + "\n" + view);
-}
 
 // ---- device frames -----------------------------------------------------------------
 
@@ -69,9 +30,9 @@ TBaseDeviceContentFrame::~TBaseDeviceContentFrame() {
 
 void TBaseDeviceContentFrame::BuildPages() {
   FPropertyPage = static_cast<TDevicePageSlot*>(
-      AddPage(new TDevicePagePlaceholder("DM_LABEL_Property"), "Page_Property", "DM_LABEL_Property"));
+      AddPage(new TDevicePropertyFrame, "Page_Property", "DM_LABEL_Property"));
   FParameterPage = static_cast<TDevicePageSlot*>(
-      AddPage(new TDevicePagePlaceholder("DM_LABEL_Parameter"), "Page_Parameter", "DM_LABEL_Parameter"));
+      AddPage(new TDeviceParamFrame, "Page_Parameter", "DM_LABEL_Parameter"));
   AddPage(new TContentPage, "Page_Utility", "DM_LABEL_Utility");
   AddExtraPages();
   FIndicator = new TActivityIndicator(Tabs());
@@ -108,15 +69,7 @@ void TBaseDeviceContentFrame::CheckFinished() {
   FViewID.clear();
   FDevType = FCheck->Succeeded() ? FCheck->DevType() : std::string();
   if (!FDevType.empty()) {
-    FViewID = SelView(FDevType, FIdentity.DevClass, [this](const std::vector<TViewFile*>& views) {
-      QStringList items;
-      for (TViewFile* v : views) items << Q(v->DisplayText());
-      bool ok = false;
-      QString chosen = QInputDialog::getItem(this, L("DM_LABEL_SelDeviceVersion"), L("DM_LABEL_SelDeviceVersion"),
-                                             items, 0, false, &ok);
-      if (!ok) return std::string();
-      return views[static_cast<size_t>(items.indexOf(chosen))]->FViewID;
-    });
+    FViewID = TDevViewSelForm::SelView(FDevType, FIdentity.DevClass, this);
   }
   FPropertyPage->LoadView(FViewID);
   FParameterPage->LoadView(FViewID);
@@ -129,24 +82,60 @@ TIPNodeContentFrame::TIPNodeContentFrame(TTreeItemType kind, QWidget* parent)
 }
 
 void TIPNodeContentFrame::AddExtraPages() {
+  auto stations = [this](uint8_t type, const char* name, const char* caption) {
+    TStationConfigFrame* f = NewStationConfigFrame(type);
+    f->FOnNodeChange = [this, type](TBaseDeviceNode& n, TDeviceNodeNotifyEventType e) { StationNotify(type, e, n); };
+    AddPage(f, name, caption);
+    return f;
+  };
   switch (FKind) {
-    case titIPNode_CS:
-      AddPage(new TPlaceholderPage("DM_LABEL_CSConfig"), "Page_CSConfig", "DM_LABEL_CSConfig");
-      break;
-    case titIPNode_DS:
-      AddPage(new TPlaceholderPage("DM_LABEL_DSConfig"), "Page_DSConfig", "DM_LABEL_DSConfig");
-      break;
-    case titIPNode_IM:
-      AddPage(new TPlaceholderPage("DM_LABEL_IMConfig"), "Page_IMConfig", "DM_LABEL_IMConfig");
-      break;
+    case titIPNode_CS: FCSConfig = stations(dntCS, "Page_CSConfig", "DM_LABEL_CSConfig"); break;
+    case titIPNode_DS: FDSConfig = stations(dntDS, "Page_DSConfig", "DM_LABEL_DSConfig"); break;
+    case titIPNode_IM: FIMConfig = stations(dntIM, "Page_IMConfig", "DM_LABEL_IMConfig"); break;
     case titIPNode_DSIM:
-      AddPage(new TPlaceholderPage("DM_LABEL_DSConfig"), "Page_DSConfig", "DM_LABEL_DSConfig");
-      AddPage(new TPlaceholderPage("DM_LABEL_IMConfig"), "Page_IMConfig", "DM_LABEL_IMConfig");
+      FDSConfig = stations(dntDS, "Page_DSConfig", "DM_LABEL_DSConfig");
+      FIMConfig = stations(dntIM, "Page_IMConfig", "DM_LABEL_IMConfig");
       break;
     default:
       return;  // the guard unit has no station or video pages
   }
-  AddPage(new TPlaceholderPage("DM_LABEL_VideoRes"), "Page_VRes", "DM_LABEL_VideoRes");
+  FVRes = new TVResConfigFrame;
+  FVRes->FOnResChange = [this](TVideoResource& r, TVResNotifyEventType e) { VResNotify(r, e); };
+  AddPage(FVRes, "Page_VRes", "DM_LABEL_VideoRes");
+}
+
+void TIPNodeContentFrame::SetProject(TProject* project) {
+  FProject = project;  // the pages report while they load
+  TIPNode* unit = Owner();
+  auto bind = [&](TStationConfigFrame* f, TDeviceNodes* list) {
+    if (!f) return;
+    f->SetIPNode(unit, list);
+    f->SetProject(project);
+  };
+  bind(FCSConfig, unit ? unit->CSNodes() : nullptr);
+  bind(FDSConfig, unit ? unit->DSNodes() : nullptr);
+  bind(FIMConfig, unit ? unit->IMNodes() : nullptr);
+  if (FVRes) {
+    FVRes->SetIPNode(unit);
+    FVRes->SetProject(project);
+  }
+  TBaseDeviceContentFrame::SetProject(project);
+}
+
+TStationConfigFrame* TIPNodeContentFrame::StationFrame(uint8_t deviceNodeType) const {
+  return deviceNodeType == dntCS ? FCSConfig : deviceNodeType == dntDS ? FDSConfig : FIMConfig;
+}
+
+void TIPNodeContentFrame::StationNotify(uint8_t type, TDeviceNodeNotifyEventType event, TBaseDeviceNode& node) {
+  if (TProjectTree* tree = Tree()) tree->OnDeviceNodeNotify(type, event, node);
+  // The tree disables the video resource of a deleted common or door station.
+  if (event == dnnetDelete && type != dntIM && FVRes) FVRes->ReloadData();
+}
+
+void TIPNodeContentFrame::VResNotify(TVideoResource& res, TVResNotifyEventType event) {
+  // Every unit's mappings to a disabled resource go with it.
+  if (event == vnetDelete && FProject && Owner()) FProject->RemoveVResMap(Owner()->ID, res.ID);
+  ProjectChange();
 }
 
 TStationContentFrame::TStationContentFrame(TTreeItemType kind, QWidget* parent)

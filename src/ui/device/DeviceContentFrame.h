@@ -10,10 +10,13 @@
 
 #include "library/ParamExchange.h"
 #include "shell/ProjectTreeDevice.h"
+#include "shell/VResConfig.h"
 #include "ui/project/ContentFrame.h"
 #include "ui/widgets/ContentPage.h"
 
 class TActivityIndicator;
+class TStationConfigFrame;
+class TVResConfigFrame;
 
 // Where the property and parameter pages plug in: the host gives them the
 // device, then the view the type check chose (empty: no view).
@@ -23,26 +26,6 @@ public:
   using TContentPage::TContentPage;
   virtual void SetDevice(const TDeviceIdentity& device, TBaseDeviceNode* node, TProject* project) = 0;
   virtual void LoadView(const std::string& viewID) = 0;
-};
-
-// The page until the property and parameter pages are part of the program:
-// it shows which device and which view they would work on.
-class TDevicePagePlaceholder : public TDevicePageSlot {
-  Q_OBJECT
-public:
-  explicit TDevicePagePlaceholder(const char* captionKey, QWidget* parent = nullptr);
-  void SetDevice(const TDeviceIdentity& device, TBaseDeviceNode* node, TProject* project) override;
-  void LoadView(const std::string& viewID) override;
-  void ApplyLanguage() override;
-  const std::string& ViewID() const { return FViewID; }
-  bool Loaded() const { return FLoaded; }
-
-private:
-  void Show();
-  TPlaceholderPage* FInner;
-  TDeviceIdentity FDevice;
-  std::string FViewID;
-  bool FLoaded = false;
 };
 
 class TBaseDeviceContentFrame : public TPagedContentFrame {
@@ -98,12 +81,24 @@ class TIPNodeContentFrame : public TBaseDeviceContentFrame {
 public:
   TIPNodeContentFrame(TTreeItemType kind, QWidget* parent = nullptr);
   TTreeItemType FrameKind() const override { return FKind; }
+  // Binds the station and video pages to the unit, then loads every page.
+  void SetProject(TProject* project) override;
+  // The station pages of the unit's type and its video page; none where it has none.
+  TStationConfigFrame* StationFrame(uint8_t deviceNodeType) const;
+  TVResConfigFrame* VResFrame() const { return FVRes; }
 
 protected:
   void AddExtraPages() override;
 
 private:
+  void StationNotify(uint8_t deviceNodeType, TDeviceNodeNotifyEventType event, TBaseDeviceNode& node);
+  void VResNotify(TVideoResource& res, TVResNotifyEventType event);
+
   TTreeItemType FKind;
+  TStationConfigFrame* FCSConfig = nullptr;
+  TStationConfigFrame* FDSConfig = nullptr;
+  TStationConfigFrame* FIMConfig = nullptr;
+  TVResConfigFrame* FVRes = nullptr;
 };
 
 #define KV_IPNODE_FRAME(Name, Kind)                                                   \

@@ -1,6 +1,7 @@
 #include "ui/project/ContentFrameFactory.h"
 
 #include "ui/device/DeviceContentFrame.h"
+#include "ui/project/BuildingContentFrame.h"
 #include "ui/project/GroupContentFrame.h"
 #include "ui/project/ProjectContentFrame.h"
 

@@ -1,7 +1,9 @@
 #pragma once
-// The frames of station groups (one page: the station grid of their kind) and
-// of buildings (the building's pages), with placeholders where the grids go.
+// The frames of station groups (one page: the station grid of their kind).
+// The building frame is in BuildingContentFrame.h.
 #include "ui/project/ContentFrame.h"
+
+class TStationConfigFrame;
 
 class TGroupContentFrame : public TPagedContentFrame {
   Q_OBJECT
@@ -13,10 +15,14 @@ public:
   TTreeItemType GroupKind() const { return FKind; }
   // A station grid's report, relayed to the tree.
   void StationNotify(TDeviceNodeNotifyEventType event, TBaseDeviceNode& node);
+  // Binds the station grid to the owner's list, then loads it.
+  void SetProject(TProject* project) override;
+  TStationConfigFrame* StationFrame() const { return FStations; }
 
 private:
   TTreeItemType FKind;
   TIPNode* FOwner = nullptr;
+  TStationConfigFrame* FStations = nullptr;
 };
 
 class TCSGroupContentFrame : public TGroupContentFrame {
@@ -30,18 +36,4 @@ public:
 class TIMGroupContentFrame : public TGroupContentFrame {
 public:
   explicit TIMGroupContentFrame(QWidget* parent = nullptr) : TGroupContentFrame(titIMGroup, parent) {}
-};
-
-class TBuildingContentFrame : public TPagedContentFrame {
-  Q_OBJECT
-public:
-  explicit TBuildingContentFrame(QWidget* parent = nullptr);
-  // The building IP node grid reports a change: the other pages reload when next shown.
-  void IPNodeNotify();
-
-protected:
-  void PageChanged(TContentPage* left, TContentPage* entered) override;
-
-private:
-  bool FReload_DSList = false, FReload_IMList = false, FReload_NameList = false, FReload_RoomTable = false;
 };

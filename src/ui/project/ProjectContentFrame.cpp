@@ -8,14 +8,19 @@
 #include "i18n/Messages.h"
 #include "model/Project.h"
 #include "tables/GenerateTable.h"
+#include "ui/download/DownloadWindows.h"
+#include "ui/project/BuildingConfigFrame.h"
+#include "ui/project/GatewayTableFrame.h"
+#include "ui/project/IPNodeConfigFrame.h"
+#include "ui/project/NameListFrame.h"
 #include "ui/project/ProjectPropertyFrame.h"
+#include "ui/project/RoomTableFrame.h"
 #include "ui/project/ProjectViewFrame.h"
 #include "ui/widgets/QtText.h"
 
 namespace {
 
-// Captions in the order of the page; the download windows are not part of
-// this version yet, so their buttons say so instead of doing nothing.
+// Captions in the order of the page.
 const char* const kUtilityButtons[] = {
     "DM_Btn_DownloadGT",      "DM_Btn_DownloadRT",     "DM_Btn_DownloadDSNL",   "DM_Btn_DownloadIMNL",
     "DM_Btn_DownloadVideoRes", "DM_Btn_DownloadIMMapGU", "DM_Btn_DownloadAllRes", "DM_Btn_UpgradeFirmware",
@@ -45,9 +50,11 @@ TUtilityPage::TUtilityPage(QWidget* parent) : TContentPage(parent) {
     ++i;
   }
   grid->setColumnStretch(2, 1);
+  // The first eight open the download and firmware upgrade windows.
   for (size_t k = 0; k < 8; ++k) {
-    FButtons[k].Btn->setEnabled(false);
-    FButtons[k].Btn->setToolTip(tr("Not available in this version yet"));
+    const std::string key = FButtons[k].Key;
+    connect(FButtons[k].Btn, &QPushButton::clicked, this,
+            [this, key] { RunUserCommand([this, key] { OpenDownloadWindow(key, this, FProject); }); });
   }
   connect(Button("DM_Btn_ExportNameList"), &QPushButton::clicked, this,
           [this] { RunUserCommand([this] { ExportNameList(); }); });
@@ -93,11 +100,28 @@ TProjectContentFrame::TProjectContentFrame(QWidget* parent)
       FPropertyPage(new TProjectPropertyFrame),
       FUtilityPage(new TUtilityPage) {
   AddPage(FPropertyPage, "Page_Property", "DM_LABEL_ProjectProp");
-  AddPage(new TPlaceholderPage("DM_LABEL_IPNodeConfig"), "Page_IPNode", "DM_LABEL_IPNodeConfig");
-  AddPage(new TPlaceholderPage("DM_LABEL_Building"), "Page_Building", "DM_LABEL_Building");
-  AddPage(new TPlaceholderPage("DM_LABEL_GatewayTable"), "Page_GatewayTable", "DM_LABEL_GatewayTable");
-  AddPage(new TPlaceholderPage("DM_LABEL_RoomTable"), "Page_RoomTable", "DM_LABEL_RoomTable");
-  AddPage(new TPlaceholderPage("DM_LABEL_NameList"), "Page_NameList", "DM_LABEL_NameList");
+  AddPage(NewProjectIPNodePage(*this), "Page_IPNode", "DM_LABEL_IPNodeConfig");
+  auto* buildings = new TBuildingConfigFrame;
+  auto* gateways = new TGatewayTableFrame;
+  auto* rooms = new TRoomTableFrame;
+  auto* names = new TNameListFrame;
+  AddPage(buildings, "Page_Building", "DM_LABEL_Building");
+  AddPage(gateways, "Page_GatewayTable", "DM_LABEL_GatewayTable");
+  AddPage(rooms, "Page_RoomTable", "DM_LABEL_RoomTable");
+  AddPage(names, "Page_NameList", "DM_LABEL_NameList");
+  buildings->OnNotify = [this](TDeviceNodeNotifyEventType e, TBuilding& b, const std::string& id) {
+    BuildingNotify(e, b, id);
+  };
+  // The IP node grid reloads again once a deleted building is gone, so that
+  // neither its choices nor its rows keep the building.
+  buildings->OnRemoved = [this](const std::string&) { Page("Page_IPNode")->ReloadData(); };
+  gateways->OnChange = [this](const std::string& id) { GatewayTableRowChanged(id, std::string(), id); };
+  rooms->OnChange = [this](const std::string& id, const std::string& kind, const std::string& ipNodeID) {
+    RoomTableRowChanged(id, kind, ipNodeID);
+  };
+  names->OnChange = [this](const std::string& id, const std::string& kind, const std::string& ipNodeID) {
+    NameListRowChanged(id, kind, ipNodeID);
+  };
   AddPage(FUtilityPage, "Page_Utility", "DM_LABEL_Utility");
   FPropertyPage->OnChange = [this] { ProjectChange(); };
 }
@@ -106,6 +130,10 @@ void TProjectContentFrame::SetProject(TProject* project) {
   TPagedContentFrame::SetProject(project);
   FPropertyPage->SetProject(project);
   FUtilityPage->FProject = project;
+  qobject_cast<TBuildingConfigFrame*>(Page("Page_Building"))->SetProject(project);
+  qobject_cast<TGatewayTableFrame*>(Page("Page_GatewayTable"))->SetProject(project);
+  qobject_cast<TRoomTableFrame*>(Page("Page_RoomTable"))->SetProject(project);
+  qobject_cast<TNameListFrame*>(Page("Page_NameList"))->SetProject(project);
 }
 
 void TProjectContentFrame::QueryLeave() {
@@ -163,32 +191,30 @@ void TProjectContentFrame::BuildingNotify(TDeviceNodeNotifyEventType event, TBui
   }
 }
 
-void TProjectContentFrame::RefreshIPNodeRow(TContentPage* page, int nodeID) {
-  if (!FProject) return;
-  if (TIPNode* n = FProject->IPNodes.GetNodeByNodeID(nodeID)) page->RefreshRow(n->ID);
+void TProjectContentFrame::RefreshRows(TGridRole source, const std::string& rowID, const std::string& kind,
+                                       const std::string& ipNodeID) {
+  const TIPNode* node = FProject ? FProject->IPNodes.GetNodeByID(ipNodeID) : nullptr;
+  for (TGridRole role : ProjectPageRefreshes(source, kind, node && node->IPNodeType == ipntGL)) {
+    const char* page = role == TGridRole::IPNodeGrid     ? "Page_IPNode"
+                       : role == TGridRole::GatewayTable ? "Page_GatewayTable"
+                       : role == TGridRole::RoomTable    ? "Page_RoomTable"
+                                                         : "Page_NameList";
+    Page(page)->RefreshRow(RefreshID(role, rowID, ipNodeID));
+  }
+  ProjectChange();
 }
 
-void TProjectContentFrame::GatewayTableRowChanged(const std::string& rowID, const std::string&, int nodeID) {
-  RefreshIPNodeRow(Page("Page_IPNode"), nodeID);
-  TIPNode* n = FProject ? FProject->IPNodes.GetNodeByNodeID(nodeID) : nullptr;
-  if (n && n->IPNodeType == ipntGL) {
-    Page("Page_NameList")->RefreshRow(rowID);
-    Page("Page_RoomTable")->RefreshRow(rowID);
-  }
+void TProjectContentFrame::GatewayTableRowChanged(const std::string& rowID, const std::string& kind,
+                                                  const std::string& ipNodeID) {
+  RefreshRows(TGridRole::GatewayTable, rowID, kind, ipNodeID);
 }
 
-void TProjectContentFrame::NameListRowChanged(const std::string& rowID, const std::string& kind, int nodeID) {
-  if (kind == "GL") {
-    RefreshIPNodeRow(Page("Page_IPNode"), nodeID);
-    RefreshIPNodeRow(Page("Page_GatewayTable"), nodeID);
-  }
-  Page("Page_RoomTable")->RefreshRow(rowID);
+void TProjectContentFrame::NameListRowChanged(const std::string& rowID, const std::string& kind,
+                                              const std::string& ipNodeID) {
+  RefreshRows(TGridRole::NameList, rowID, kind, ipNodeID);
 }
 
-void TProjectContentFrame::RoomTableRowChanged(const std::string& rowID, const std::string& kind, int nodeID) {
-  if (kind == "GL") {
-    RefreshIPNodeRow(Page("Page_IPNode"), nodeID);
-    RefreshIPNodeRow(Page("Page_GatewayTable"), nodeID);
-  }
-  Page("Page_NameList")->RefreshRow(rowID);
+void TProjectContentFrame::RoomTableRowChanged(const std::string& rowID, const std::string& kind,
+                                               const std::string& ipNodeID) {
+  RefreshRows(TGridRole::RoomTable, rowID, kind, ipNodeID);
 }

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <vector>
 
+#include "shell/CrossUpdate.h"
 #include "ui/project/ContentFrame.h"
 #include "ui/widgets/ContentPage.h"
 
@@ -45,9 +46,11 @@ public:
   // Reports of the project-level grids.
   void IPNodeNotify(TDeviceNodeNotifyEventType event, TIPNode& node, const std::string& deletedID = {});
   void BuildingNotify(TDeviceNodeNotifyEventType event, TBuilding& building, const std::string& deletedID = {});
-  void GatewayTableRowChanged(const std::string& rowID, const std::string& kind, int nodeID);
-  void NameListRowChanged(const std::string& rowID, const std::string& kind, int nodeID);
-  void RoomTableRowChanged(const std::string& rowID, const std::string& kind, int nodeID);
+  // A user edit in a table reached the model: the row's ID, its kind and its
+  // IP node's ID (the gateway table's rows are IP nodes: all three name it).
+  void GatewayTableRowChanged(const std::string& rowID, const std::string& kind, const std::string& ipNodeID);
+  void NameListRowChanged(const std::string& rowID, const std::string& kind, const std::string& ipNodeID);
+  void RoomTableRowChanged(const std::string& rowID, const std::string& kind, const std::string& ipNodeID);
 
   TProjectPropertyFrame* PropertyPage() const { return FPropertyPage; }
   TUtilityPage* UtilityPage() const { return FUtilityPage; }
@@ -57,7 +60,7 @@ protected:
   void PageChanged(TContentPage* left, TContentPage* entered) override;
 
 private:
-  void RefreshIPNodeRow(TContentPage* page, int nodeID);
+  void RefreshRows(TGridRole source, const std::string& rowID, const std::string& kind, const std::string& ipNodeID);
 
   TProjectPropertyFrame* FPropertyPage;
   TUtilityPage* FUtilityPage;

@@ -12,6 +12,7 @@
 #include "ui/project/ContentFrameFactory.h"
 #include "ui/project/ContentFrame.h"
 #include "ui/project/ProjectTreeModel.h"
+#include "ui/widgets/DataSetGrid.h"
 
 TProjectViewFrame::TProjectViewFrame(QWidget* parent)
     : QWidget(parent),
@@ -43,7 +44,11 @@ TProjectViewFrame::TProjectViewFrame(QWidget* parent)
 
   FTree.Hooks.ProjectChange = [this] { ProjectChange(); };
   FTree.Hooks.SelectionChanging = [this](TTreeNode*) {
-    if (FContentFrame) FContentFrame->QueryLeave();
+    if (!FContentFrame) return;
+    FContentFrame->QueryLeave();
+    // A grid that refused its pending row (its box was shown) keeps the
+    // selection, so the user can correct the row instead of losing it.
+    if (TDataSetGrid::RefusedPendingIn(FContentFrame)) throw EAbort("pending row refused");
   };
   FTree.Hooks.SelectionChanged = [this](TTreeNode*) {
     // A frame whose report moved the selection is still on the call stack:
@@ -69,7 +74,11 @@ TProjectViewFrame::TProjectViewFrame(QWidget* parent)
   connect(FTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current, const QModelIndex&) {
             if (FSyncingView || FTree.InClear()) return;
-            RunUserCommand([&] { FTree.Select(current.isValid() ? FModel->NodeOf(current) : nullptr); });
+            if (!RunUserCommand([&] { FTree.Select(current.isValid() ? FModel->NodeOf(current) : nullptr); }))
+              // The selection stayed: put the view back on it once the click is done.
+              QTimer::singleShot(0, this, [this] {
+                if (FTree.Selected()) FModel->OnSelectionMoved(FModel->IndexOf(FTree.Selected()));
+              });
           });
 }
 
