@@ -13,6 +13,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "EngineE2E.h"
 #include "fault_rig.h"
 #include "model/Errors.h"
 
@@ -56,23 +57,6 @@ private:
   std::thread FThread;
 };
 
-struct TLine {
-  std::string NodeID, IP, Status, Brief;
-};
-std::vector<TLine> Lines(const std::string& out) {
-  std::vector<TLine> lines;
-  std::istringstream in(out);
-  for (std::string l; std::getline(in, l);) {
-    TLine t;
-    std::istringstream f(l);
-    std::getline(f, t.NodeID, '\t');
-    std::getline(f, t.IP, '\t');
-    std::getline(f, t.Status, '\t');
-    std::getline(f, t.Brief);
-    lines.push_back(t);
-  }
-  return lines;
-}
 
 }  // namespace
 
@@ -100,7 +84,7 @@ TEST(FaultCli, CtrlCDuringAnUpgradeCancelsTheTransferAndExitsWithOne) {
   }
   EXPECT_EQ(rc, 1) << rig.Err;
   EXPECT_NE(rig.Err.find("interrupted"), std::string::npos) << rig.Err;
-  auto lines = Lines(rig.Out);
+  auto lines = e2e::ParseLines(rig.Out);
   ASSERT_EQ(lines.size(), 2u) << rig.Out;
   EXPECT_EQ(lines[0].Status + "|" + lines[0].Brief, "Failed|stopped: Downloading ...");
   EXPECT_EQ(lines[1].Status + "|" + lines[1].Brief, "Finished|Finished");
@@ -127,7 +111,7 @@ TEST(FaultCli, CtrlCDuringADownloadCancelsItAndExitsWithOne) {
   }
   EXPECT_EQ(rc, 1) << rig.Err;
   EXPECT_NE(rig.Err.find("interrupted"), std::string::npos) << rig.Err;
-  auto lines = Lines(rig.Out);
+  auto lines = e2e::ParseLines(rig.Out);
   ASSERT_EQ(lines.size(), 2u) << rig.Out;
   EXPECT_EQ(lines[0].Status + "|" + lines[0].Brief, "Unsynchronized|stopped");
   EXPECT_EQ(lines[1].Status + "|" + lines[1].Brief, "Synchronized|finished");
@@ -140,7 +124,7 @@ TEST(FaultCli, ALogOnAFullDiskLosesLinesNotTheRun) {
   TFaultRig rig(23, {}, false);
   EXPECT_EQ(rig.Cli({"--log", "/dev/full", "download", rig.ProjectFile, "--table", "all", "--nodes", "3,5"}), 0)
       << rig.Err;
-  for (const auto& l : Lines(rig.Out)) EXPECT_EQ(l.Status + "|" + l.Brief, "Synchronized|finished");
+  for (const auto& l : e2e::ParseLines(rig.Out)) EXPECT_EQ(l.Status + "|" + l.Brief, "Synchronized|finished");
   EXPECT_NE(rig.Err.find("warning: communication log \"/dev/full\" could not be written completely: No space left on device"),
             std::string::npos)
       << rig.Err;

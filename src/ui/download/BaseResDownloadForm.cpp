@@ -13,6 +13,7 @@
 #include "engines/EngineText.h"
 #include "i18n/Messages.h"
 #include "ui/download/SyncDisplay.h"
+#include "ui/widgets/ButtonRow.h"
 #include "ui/widgets/QtText.h"
 
 namespace {
@@ -41,14 +42,8 @@ TBaseResDownloadForm::TBaseResDownloadForm(std::vector<TTableKind> chain, const 
     if (item->row() < static_cast<int>(rows.size())) rows[item->row()].Select = item->checkState() == Qt::Checked;
   });
 
-  auto* buttons = new QHBoxLayout;
-  for (const char* key : kButtons) {
-    auto* b = new QPushButton(this);
-    b->setAutoDefault(false);
-    FButtons.push_back({key, b});
-    if (std::string(key) == "DM_Btn_Close") buttons->addStretch(1);
-    buttons->addWidget(b);
-  }
+  auto* buttons = new TButtonRow(this, {std::begin(kButtons), std::end(kButtons)}, "DM_Btn_Close");
+  FButtons = buttons;
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(FGrid);
   layout->addLayout(buttons);
@@ -71,11 +66,7 @@ TBaseResDownloadForm::~TBaseResDownloadForm() {
   if (FSession && FSession->Running()) FSession->Stop();
 }
 
-QPushButton* TBaseResDownloadForm::Button(const char* captionKey) const {
-  for (const auto& b : FButtons)
-    if (std::string(b.Key) == captionKey) return b.Btn;
-  return nullptr;
-}
+QPushButton* TBaseResDownloadForm::Button(const char* captionKey) const { return FButtons->Button(captionKey); }
 
 QProgressBar* TBaseResDownloadForm::Bar(int row, int step) const {
   return qobject_cast<QProgressBar*>(FGrid->cellWidget(row, colProgress + step));
@@ -89,7 +80,7 @@ void TBaseResDownloadForm::ApplyLanguage() {
   for (const char* key : ProgressCaptionKeys()) captions << L(key);
   captions << "ID" << L("DM_LABEL_Brief");
   FGrid->setHorizontalHeaderLabels(captions);
-  for (auto& b : FButtons) b.Btn->setText(L(b.Key));
+  FButtons->ApplyLanguage();
   setWindowTitle(L(FTitleKey));
   if (FSession) ShowRows();
 }

@@ -11,6 +11,7 @@
 #include "engines/ResDownloadSession.h"
 
 class QPushButton;
+class TButtonRow;
 class QTableWidget;
 class QProgressBar;
 class TProject;
@@ -58,11 +59,7 @@ private:
   std::unique_ptr<TResDownloadSession> FSession;
   QTableWidget* FGrid;
   QTimer FTimer;
-  struct TButton {
-    const char* Key;
-    QPushButton* Btn;
-  };
-  std::vector<TButton> FButtons;
+  TButtonRow* FButtons;
   bool FFilling = false;
 };
 

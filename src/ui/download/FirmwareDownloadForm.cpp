@@ -13,6 +13,7 @@
 #include "model/Project.h"
 #include "ui/download/SyncDisplay.h"
 #include "ui/download/UpgradeSelForm.h"
+#include "ui/widgets/ButtonRow.h"
 #include "ui/widgets/QtText.h"
 
 namespace {
@@ -34,14 +35,8 @@ TFirmwareDownloadForm::TFirmwareDownloadForm(QWidget* parent) : QDialog(parent),
   FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FGrid->horizontalHeader()->setStretchLastSection(true);
 
-  auto* buttons = new QHBoxLayout;
-  for (const char* key : kButtons) {
-    auto* b = new QPushButton(this);
-    b->setAutoDefault(false);
-    FButtons.push_back({key, b});
-    if (std::string(key) == "DM_Btn_Close") buttons->addStretch(1);
-    buttons->addWidget(b);
-  }
+  auto* buttons = new TButtonRow(this, {std::begin(kButtons), std::end(kButtons)}, "DM_Btn_Close");
+  FButtons = buttons;
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(FGrid);
   layout->addLayout(buttons);
@@ -70,11 +65,7 @@ TFirmwareDownloadForm* TFirmwareDownloadForm::Open(QWidget* owner, TProject* pro
   return form;
 }
 
-QPushButton* TFirmwareDownloadForm::Button(const char* captionKey) const {
-  for (const auto& b : FButtons)
-    if (std::string(b.Key) == captionKey) return b.Btn;
-  return nullptr;
-}
+QPushButton* TFirmwareDownloadForm::Button(const char* captionKey) const { return FButtons->Button(captionKey); }
 
 QProgressBar* TFirmwareDownloadForm::Bar(int row) const {
   return qobject_cast<QProgressBar*>(FGrid->cellWidget(row, colProgress));
@@ -85,7 +76,7 @@ void TFirmwareDownloadForm::ApplyLanguage() {
   FGrid->setHorizontalHeaderLabels({L("DM_LABEL_NodeID"), L("DM_LABEL_IP"), L("DM_LABEL_Name"),
                                     L("DM_LABEL_Sychronize"), L("DM_LABEL_Progress"), L("DM_LABEL_Brief"), "ID",
                                     "State"});
-  for (auto& b : FButtons) b.Btn->setText(L(b.Key));
+  FButtons->ApplyLanguage();
   ShowRows();
 }
 

@@ -13,6 +13,7 @@
 #include "engines/FirmUpgradeList.h"
 
 class QPushButton;
+class TButtonRow;
 class QTableWidget;
 class QProgressBar;
 class TProject;
@@ -63,10 +64,6 @@ private:
   TFirmUpgradeList FList;
   QTableWidget* FGrid;
   QTimer FTimer;
-  struct TButton {
-    const char* Key;
-    QPushButton* Btn;
-  };
-  std::vector<TButton> FButtons;
+  TButtonRow* FButtons;
   bool FAsked = false;  // the close question was answered for this close
 };
