@@ -16,6 +16,8 @@
 #include "ui/device/DeviceExchange.h"
 #include "ui/device/DeviceValuePage.h"
 #include "ui/download/DownloadWindows.h"
+#include "ui/project/IPNodeConfigFrame.h"
+#include "ui/widgets/DataSetGrid.h"
 #include "ui/project/ProjectContentFrame.h"
 #include "ui/project/ProjectPropertyForm.h"
 #include "ui/project/ProjectPropertyFrame.h"
@@ -98,6 +100,21 @@ private slots:
     o.Frame.SelectNode(o.Unit(1));
     o.Frame.SelectNode(o.Frame.Tree().Root());
     QCOMPARE(o.Content()->ActivePageName(), std::string("Page_Utility"));
+  }
+
+  void projectFrameOpeningOnAGridPageShowsItsRows() {
+    // The remembered page is current before the frame has its project: the
+    // grid must still fill (it once stayed empty after a view switch).
+    TOpen o;
+    o.Frame.SelectNode(o.Frame.Tree().Root());
+    o.Content()->SetActivePage("Page_IPNode");
+    o.Frame.SelectNode(o.Unit(1));
+    o.Frame.SelectNode(o.Frame.Tree().Root());
+    QCOMPARE(o.Content()->ActivePageName(), std::string("Page_IPNode"));
+    auto* page = qobject_cast<TIPNodeConfigFrame*>(o.Content()->Page("Page_IPNode"));
+    QVERIFY(page);
+    QCOMPARE(page->Grid()->model()->rowCount(), static_cast<int>(o.Frame.Project()->IPNodes.Count()));
+    QVERIFY(page->Grid()->model()->rowCount() > 0);
   }
 
   void deviceTypeCheckPicksTheViewAndStopsItsIndicator() {

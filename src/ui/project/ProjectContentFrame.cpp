@@ -130,6 +130,9 @@ void TProjectContentFrame::SetProject(TProject* project) {
   TPagedContentFrame::SetProject(project);
   FPropertyPage->SetProject(project);
   FUtilityPage->FProject = project;
+  // Set at once: the page may be the current one already (page memory), so
+  // waiting for it to be shown would leave it empty.
+  qobject_cast<TIPNodeConfigFrame*>(Page("Page_IPNode"))->SetProject(project);
   qobject_cast<TBuildingConfigFrame*>(Page("Page_Building"))->SetProject(project);
   qobject_cast<TGatewayTableFrame*>(Page("Page_GatewayTable"))->SetProject(project);
   qobject_cast<TRoomTableFrame*>(Page("Page_RoomTable"))->SetProject(project);
