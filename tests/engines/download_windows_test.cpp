@@ -2,7 +2,7 @@
 // selection, close refusal, loopback rehearsal, the firmware list's Add /
 // Remove / Clear rules and the package choice of the selection window.
 #include <gtest/gtest.h>
-#include <zip.h>
+#include "TestPackage.h"
 
 #include <atomic>
 #include <thread>
@@ -44,18 +44,10 @@ void RunToEnd(TResDownloadSession& s) {
 }
 
 std::string MakePackage(const std::string& path, const std::string& ini, const std::string& iniPath = "upgrade.ini") {
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  static const std::string image(6000, '\x3A');
-  zip_file_add(z, "image.bin", zip_source_buffer(z, image.data(), image.size(), 0), 0);
-  if (!ini.empty()) zip_file_add(z, iniPath.c_str(), zip_source_buffer(z, ini.data(), ini.size(), 0), 0);
-  zip_close(z);
-  return path;
+  return testpkg::WritePackage(path, ini, std::string(6000, '\x3A'), "", iniPath);
 }
 
-std::string Ini(const std::string& type, const std::string& version, const char* header = "[FIREWARE VER]") {
-  return "[DEVICE TYPE]\r\n" + type + "\r\n" + header + "\r\n" + version + "\r\n";
-}
+using testpkg::UpgradeIni;
 
 }  // namespace
 
@@ -155,7 +147,7 @@ TEST(UpgradeSelection, PackageChoiceAndOKRules) {
   EXPECT_EQ(IPNodeTypeText(9), "9");
 
   EXPECT_EQ(sel.CheckOK(), "Please select firmware file!");
-  const std::string good = MakePackage((rig.Dir / "good.zip").string(), Ini("DSIM-1", "V2"), "a/b/upgrade.ini");
+  const std::string good = MakePackage((rig.Dir / "good.zip").string(), UpgradeIni("DSIM-1", "V2"), "a/b/upgrade.ini");
   ASSERT_TRUE(sel.ChoosePackage(good));  // found in a subfolder
   EXPECT_EQ(sel.DevType(), "DSIM-1");
   EXPECT_EQ(sel.FirmVersion(), "V2");
@@ -164,7 +156,7 @@ TEST(UpgradeSelection, PackageChoiceAndOKRules) {
   // Bad packages are refused and the earlier choice stays.
   const std::string notZip = (rig.Dir / "x.zip").string();
   std::ofstream(notZip) << "not an archive";
-  for (const std::string& bad : {MakePackage((rig.Dir / "spell.zip").string(), Ini("T", "V", "[FIRMWARE VER]")),
+  for (const std::string& bad : {MakePackage((rig.Dir / "spell.zip").string(), UpgradeIni("T", "V", "[FIRMWARE VER]")),
                                  MakePackage((rig.Dir / "noini.zip").string(), ""), notZip,
                                  (rig.Dir / "missing.zip").string()}) {
     std::string why;
@@ -195,7 +187,7 @@ TEST(FirmUpgradeList, UpgradesClearsAndRemoves) {
   TFirmUpgradeList list;
   ASSERT_TRUE(list.Open());
 
-  const std::string pkg = MakePackage((rig.Dir / "im.zip").string(), Ini(TDevSim::DefaultUnitDevType(5), "V7"));
+  const std::string pkg = MakePackage((rig.Dir / "im.zip").string(), UpgradeIni(TDevSim::DefaultUnitDevType(5), "V7"));
   TFirmwarePackageInfo info;
   ASSERT_TRUE(ReadFirmwarePackage(pkg, info));
   // 5 and 6 are monitor units; 3 is of another type.

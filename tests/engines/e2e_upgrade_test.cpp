@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include "EngineE2E.h"
+#include "TestPackage.h"
 
 using e2e::TRig;
 
@@ -10,25 +10,16 @@ namespace {
 // A firmware package made here with libzip: an image and an upgrade.ini.
 std::string MakePackage(const TRig& rig, const std::string& name, const std::string& ini,
                         const std::string& iniPath = "pkg/upgrade.ini") {
-  std::string path = (rig.Dir / name).string();
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-  static const std::string image(5000, '\x5C');
-  zip_file_add(z, "pkg/image.bin", zip_source_buffer(z, image.data(), image.size(), 0), 0);
-  if (!ini.empty()) zip_file_add(z, iniPath.c_str(), zip_source_buffer(z, ini.data(), ini.size(), 0), 0);
-  zip_close(z);
-  return path;
+  return testpkg::WritePackage((rig.Dir / name).string(), ini, std::string(5000, '\x5C'), "pkg/", iniPath);
 }
 
-std::string Ini(const std::string& type, const std::string& version, const char* header = "[FIREWARE VER]") {
-  return "[DEVICE TYPE]\r\n" + type + "\r\n" + header + "\r\n" + version + "\r\n";
-}
+using testpkg::UpgradeIni;
 
 }  // namespace
 
 TEST(EndToEndUpgrade, UpgradesMatchingUnitsAndRefusesAnotherType) {
   TRig rig(20);
-  const std::string pkg = MakePackage(rig, "dsim.zip", Ini(TDevSim::DefaultUnitDevType(3), "V2.0.1"));
+  const std::string pkg = MakePackage(rig, "dsim.zip", UpgradeIni(TDevSim::DefaultUnitDevType(3), "V2.0.1"));
   // NodeID 3 is a door-station-and-monitor unit, 4 a door-station unit.
   EXPECT_EQ(rig.Cli({"upgrade", rig.ProjectFile, "--firmware", pkg, "--nodes", "3,4"}), 3) << rig.Err;
   ASSERT_EQ(rig.Lines.size(), 2u);
@@ -39,7 +30,7 @@ TEST(EndToEndUpgrade, UpgradesMatchingUnitsAndRefusesAnotherType) {
   EXPECT_NE(rig.Err.find("3 " + rig.IPOf(3) + " 100% Finished\n"), std::string::npos) << rig.Err;
   EXPECT_NE(rig.Err.find("4 " + rig.IPOf(4) + " 0% Invalid device type!\n"), std::string::npos) << rig.Err;
 
-  const std::string one = MakePackage(rig, "im.zip", Ini(TDevSim::DefaultUnitDevType(5), "V3"));
+  const std::string one = MakePackage(rig, "im.zip", UpgradeIni(TDevSim::DefaultUnitDevType(5), "V3"));
   EXPECT_EQ(rig.Cli({"upgrade", rig.ProjectFile, "--firmware", one, "--nodes", "5,6"}), 0) << rig.Err;
 }
 
@@ -48,7 +39,7 @@ TEST(EndToEndUpgrade, BadPackagesAreRefusedBeforeAnyUnitIsContacted) {
   const std::string type = TDevSim::DefaultUnitDevType(3);
   const std::string notZip = (rig.Dir / "fw.zip").string();
   std::ofstream(notZip, std::ios::binary) << "this is not a ZIP archive";
-  for (const std::string& pkg : {MakePackage(rig, "spelling.zip", Ini(type, "V2", "[FIRMWARE VER]")),
+  for (const std::string& pkg : {MakePackage(rig, "spelling.zip", UpgradeIni(type, "V2", "[FIRMWARE VER]")),
                                  MakePackage(rig, "noini.zip", ""), notZip}) {
     EXPECT_EQ(rig.Cli({"upgrade", rig.ProjectFile, "--firmware", pkg, "--nodes", "3"}), 1) << pkg;
     EXPECT_EQ(rig.Err.rfind("Bad firmware file!\n", 0), 0u) << rig.Err;
@@ -73,7 +64,7 @@ TEST(EndToEndUpgrade, WrongVersionLengthOrDigestAfterTheInstall) {
   for (const TCase& c : {TCase{3, 3, "Upgrade Fail,invalid version!"}, TCase{5, 5, "Upgrade Fail,length error!"},
                          TCase{6, 5, "Upgrade Fail, md5 check error!"}}) {
     const std::string pkg = MakePackage(rig, "fw" + std::to_string(c.node) + ".zip",
-                                        Ini(TDevSim::DefaultUnitDevType(c.type), "V9"));
+                                        UpgradeIni(TDevSim::DefaultUnitDevType(c.type), "V9"));
     EXPECT_EQ(rig.Cli({"upgrade", rig.ProjectFile, "--firmware", pkg, "--nodes", std::to_string(c.node)}), 3);
     ASSERT_EQ(rig.Lines.size(), 1u);
     EXPECT_EQ(rig.Lines[0].Brief, c.message);
@@ -82,7 +73,7 @@ TEST(EndToEndUpgrade, WrongVersionLengthOrDigestAfterTheInstall) {
 
 TEST(EndToEndUpgrade, AMissingRestartReportEndsAfterTheTimeout) {
   TRig rig(23, [](TDevSimOptions& o) { o.DefaultFaults.NoFinishedReport = true; });
-  const std::string pkg = MakePackage(rig, "fw.zip", Ini(TDevSim::DefaultUnitDevType(3), "V2"));
+  const std::string pkg = MakePackage(rig, "fw.zip", UpgradeIni(TDevSim::DefaultUnitDevType(3), "V2"));
   EXPECT_EQ(rig.Cli({"upgrade", rig.ProjectFile, "--firmware", pkg, "--nodes", "3", "--timeout", "1"}), 3);
   ASSERT_EQ(rig.Lines.size(), 1u);
   EXPECT_EQ(rig.Lines[0].Brief, "Upgrade Fail,no restart report!");

@@ -5,7 +5,6 @@
 // 127.71.<n>.250. The waits of the exchanges are shortened through the
 // transceivers' and the engines' settings, so a failing run ends in seconds.
 // Each test takes its own <n>, so ctest -j runs them together.
-#include <zip.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include <unistd.h>
 
 #include "Cli.h"
+#include "TestPackage.h"
 #include "devsim/DevSim.h"
 #include "engines/DevTypeReader.h"
 #include "engines/DownloadPlan.h"
@@ -209,12 +209,7 @@ struct TFaultRig {
     std::string image(imageBytes, '\0');
     std::mt19937 rng(7);
     for (auto& c : image) c = static_cast<char>(rng());
-    const std::string ini = "[DEVICE TYPE]\r\n" + devType + "\r\n[FIREWARE VER]\r\n" + version + "\r\n";
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    zip_file_add(z, "image.bin", zip_source_buffer(z, image.data(), image.size(), 0), 0);
-    zip_file_add(z, "upgrade.ini", zip_source_buffer(z, ini.data(), ini.size(), 0), 0);
-    zip_close(z);
+    testpkg::WritePackage(path, testpkg::UpgradeIni(devType, version), image);
     return path;
   }
   static size_t Packets(const std::string& file) { return (fs::file_size(file) + 1023) / 1024; }

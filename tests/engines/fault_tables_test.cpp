@@ -188,7 +188,9 @@ TEST(FaultTables, UnitRestartsMidTransfer) {
     // What the unit held before (nothing, then the table of the first case) is kept whole.
     const auto after = rig.Sim->Resource(rig.IPOf(4), resID);
     ASSERT_EQ(after.has_value(), before.has_value());
-    if (after) EXPECT_EQ(after->Data, before->Data);
+    if (after) {
+      EXPECT_EQ(after->Data, before->Data);
+    }
     // Once up again, the unit takes a fresh download.
     std::this_thread::sleep_for(std::chrono::milliseconds(c.DownMs));
     ExpectAllSynchronized(rig, rig.RunTables(rwtDownload, {TTableKind::Room}, {4}, 5000), {TTableKind::Room});

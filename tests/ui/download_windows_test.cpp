@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
-#include <zip.h>
+#include "engines/TestPackage.h"
 
 #include "devsim/DevSim.h"
 #include "engines/EngineRuntime.h"
@@ -52,13 +52,8 @@ struct TSite {
   std::string Package(const std::string& name, const std::string& devType, const std::string& version,
                       const char* header = "[FIREWARE VER]") {
     const std::string path = Inst.Root + name;
-    const std::string ini = "[DEVICE TYPE]\r\n" + devType + "\r\n" + header + "\r\n" + version + "\r\n";
     static const std::string image(7000, '\x21');
-    int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    zip_file_add(z, "fw/image.bin", zip_source_buffer(z, image.data(), image.size(), 0), 0);
-    zip_file_add(z, "fw/upgrade.ini", zip_source_buffer(z, ini.data(), ini.size(), 0), 0);
-    zip_close(z);
+    testpkg::WritePackage(path, testpkg::UpgradeIni(devType, version, header), image, "fw/", "fw/upgrade.ini");
     return path;
   }
 
