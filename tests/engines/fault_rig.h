@@ -48,6 +48,14 @@ inline int ThreadCount() {
   return -1;
 }
 
+// Under ThreadSanitizer the runtime adds a thread of its own with the first
+// thread a program starts; starting one before counting keeps it out of the
+// comparison.
+inline int SettledThreadCount() {
+  std::thread([] {}).join();
+  return ThreadCount();
+}
+
 inline long long MsSince(TClock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - t).count();
 }
@@ -66,7 +74,7 @@ struct TUnitOutcome {
 struct TFaultRig {
   // `system` false: no runtimes of its own, for runs of the command-line front end.
   explicit TFaultRig(int n, const std::function<void(TDevSimOptions&)>& setup = {}, bool system = true)
-      : N(n), BaselineThreads(ThreadCount()) {
+      : N(n), BaselineThreads(SettledThreadCount()) {
     Dir = fs::temp_directory_path() / ("kvfault-" + std::to_string(::getpid()) + "-" + std::to_string(n));
     fs::remove_all(Dir);
     fs::create_directories(Dir);
