@@ -21,66 +21,32 @@ std::string FileIn() { return gDir + "/large.pf"; }
 std::string FileOut() { return gDir + "/out.pf"; }
 
 // Loading is timed from an empty object to a filled one; freeing the result
-// afterwards is left out on both sides.
-void BM_PugiLoad(benchmark::State& state) {
+// afterwards is left out on both sides. A cold load meets memory as a freshly
+// started program does: the freed memory goes back to the system first, so
+// every page is faulted in again.
+template <class TObject, class TLoad>
+void TimedLoads(benchmark::State& state, bool cold, TLoad load) {
   const std::string file = FileIn();
   for (auto _ : state) {
     state.PauseTiming();
-    auto doc = std::make_unique<pugi::xml_document>();
+    if (cold) malloc_trim(0);
+    auto object = std::make_unique<TObject>();
     state.ResumeTiming();
-    if (!doc->load_file(file.c_str())) state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(doc->first_child());
+    if (!load(*object, file)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(object.get());
     state.PauseTiming();
-    doc.reset();
+    object.reset();
     state.ResumeTiming();
   }
 }
 
-void BM_ProjectLoad(benchmark::State& state) {
-  const std::string file = FileIn();
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto p = std::make_unique<TProject>();
-    state.ResumeTiming();
-    if (!p->LoadFromFile(file)) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(p->IPNodes.Count());
-    state.PauseTiming();
-    p.reset();
-    state.ResumeTiming();
-  }
-}
+bool PugiLoad(pugi::xml_document& doc, const std::string& file) { return bool(doc.load_file(file.c_str())); }
+bool ProjectLoad(TProject& p, const std::string& file) { return p.LoadFromFile(file); }
 
-// The same two loads as a freshly started program meets them: before each one the
-// freed memory goes back to the system, so every page is faulted in again.
-void BM_PugiLoadCold(benchmark::State& state) {
-  const std::string file = FileIn();
-  for (auto _ : state) {
-    state.PauseTiming();
-    malloc_trim(0);
-    auto doc = std::make_unique<pugi::xml_document>();
-    state.ResumeTiming();
-    if (!doc->load_file(file.c_str())) state.SkipWithError("parse failed");
-    benchmark::DoNotOptimize(doc->first_child());
-    state.PauseTiming();
-    doc.reset();
-    state.ResumeTiming();
-  }
-}
-
-void BM_ProjectLoadCold(benchmark::State& state) {
-  const std::string file = FileIn();
-  for (auto _ : state) {
-    state.PauseTiming();
-    malloc_trim(0);
-    auto p = std::make_unique<TProject>();
-    state.ResumeTiming();
-    if (!p->LoadFromFile(file)) state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(p->IPNodes.Count());
-    state.PauseTiming();
-    p.reset();
-    state.ResumeTiming();
-  }
-}
+void BM_PugiLoad(benchmark::State& state) { TimedLoads<pugi::xml_document>(state, false, PugiLoad); }
+void BM_ProjectLoad(benchmark::State& state) { TimedLoads<TProject>(state, false, ProjectLoad); }
+void BM_PugiLoadCold(benchmark::State& state) { TimedLoads<pugi::xml_document>(state, true, PugiLoad); }
+void BM_ProjectLoadCold(benchmark::State& state) { TimedLoads<TProject>(state, true, ProjectLoad); }
 
 void BM_PugiSave(benchmark::State& state) {
   pugi::xml_document doc;
