@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,17 +43,24 @@ inline std::vector<TLine> ParseLines(const std::string& out) {
   return lines;
 }
 
-struct TRig {
-  explicit TRig(int n, const std::function<void(TDevSimOptions&)>& setup = {}, bool unicode = true) : N(n) {
-    Dir = fs::temp_directory_path() / ("kve2e-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+// A scratch folder `dir` holding a copy of the tables fixture project whose
+// units sit on addr(10), addr(11)…, served by a started in-process simulator.
+struct TSimSite {
+  fs::path Dir;
+  std::unique_ptr<TProject> Project;
+  std::string ProjectFile;
+  std::unique_ptr<TDevSim> Sim;
+
+  TSimSite(fs::path dir, const std::function<std::string(int)>& addr, std::optional<bool> unicode,
+           const std::function<void(TDevSimOptions&)>& setup)
+      : Dir(std::move(dir)) {
     fs::remove_all(Dir);
     fs::create_directories(Dir);
-    Bind = Addr(250);
     Project = std::make_unique<TProject>();
     if (!Project->LoadFromFile(std::string(KV_TEST_DATA) + "/tables/tables.pf")) throw std::runtime_error("fixture");
     int host = 10;
-    for (auto& node : Project->IPNodes) node->IP = Addr(host++);
-    Project->EnableUnicode = unicode;
+    for (auto& node : Project->IPNodes) node->IP = addr(host++);
+    if (unicode) Project->EnableUnicode = *unicode;
     ProjectFile = (Dir / "site.pf").string();
     Project->SaveToFile(ProjectFile);
 
@@ -65,12 +73,22 @@ struct TRig {
     std::string why;
     if (!Sim->LoadProject(ProjectFile, &why) || !Sim->Start(&why)) throw std::runtime_error("simulator: " + why);
   }
-  ~TRig() {
+  ~TSimSite() {
     Sim.reset();
     std::error_code ec;
     fs::remove_all(Dir, ec);
   }
-  std::string Addr(int host) const { return "127.43." + std::to_string(N) + "." + std::to_string(host); }
+  TSimSite(const TSimSite&) = delete;
+  TSimSite& operator=(const TSimSite&) = delete;
+};
+
+struct TRig : TSimSite {
+  explicit TRig(int n, const std::function<void(TDevSimOptions&)>& setup = {}, bool unicode = true)
+      : TSimSite(fs::temp_directory_path() / ("kve2e-" + std::to_string(::getpid()) + "-" + std::to_string(n)),
+                 [n](int host) { return Address(n, host); }, unicode, setup),
+        N(n), Bind(Addr(250)) {}
+  static std::string Address(int n, int host) { return "127.43." + std::to_string(n) + "." + std::to_string(host); }
+  std::string Addr(int host) const { return Address(N, host); }
   std::string IPOf(int nodeID) const { return Project->IPNodes.GetNodeByNodeID(nodeID)->IP; }
 
   // kvdazoviz-cli --bind <rig> ARGS...; stdout and stderr are kept.
@@ -116,10 +134,7 @@ struct TRig {
   }
 
   int N;
-  fs::path Dir;
-  std::string Bind, ProjectFile;
-  std::unique_ptr<TProject> Project;
-  std::unique_ptr<TDevSim> Sim;
+  std::string Bind;
   std::string Out, Err;
   std::vector<TLine> Lines;
 };

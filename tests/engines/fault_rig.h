@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "Cli.h"
+#include "EngineE2E.h"
 #include "TestPackage.h"
 #include "devsim/DevSim.h"
 #include "engines/DevTypeReader.h"
@@ -71,28 +72,17 @@ struct TUnitOutcome {
   std::string Brief;
 };
 
-struct TFaultRig {
+// Counted before anything of a rig starts.
+struct TThreadBaseline {
+  int BaselineThreads = SettledThreadCount();
+};
+
+struct TFaultRig : TThreadBaseline, e2e::TSimSite {
   // `system` false: no runtimes of its own, for runs of the command-line front end.
   explicit TFaultRig(int n, const std::function<void(TDevSimOptions&)>& setup = {}, bool system = true)
-      : N(n), BaselineThreads(SettledThreadCount()) {
-    Dir = fs::temp_directory_path() / ("kvfault-" + std::to_string(::getpid()) + "-" + std::to_string(n));
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
-    Project = std::make_unique<TProject>();
-    if (!Project->LoadFromFile(std::string(KV_TEST_DATA) + "/tables/tables.pf")) throw std::runtime_error("fixture");
-    int host = 10;
-    for (auto& node : Project->IPNodes) node->IP = Addr(host++);
-    ProjectFile = (Dir / "site.pf").string();
-    Project->SaveToFile(ProjectFile);
-
-    TDevSimOptions o;
-    o.StoreDir = (Dir / "store").string();
-    o.LogFile = (Dir / "sim.txt").string();
-    o.DefaultFaults.InstallDelayMs = 150;
-    if (setup) setup(o);
-    Sim = std::make_unique<TDevSim>(o);
-    std::string why;
-    if (!Sim->LoadProject(ProjectFile, &why) || !Sim->Start(&why)) throw std::runtime_error("simulator: " + why);
+      : e2e::TSimSite(fs::temp_directory_path() / ("kvfault-" + std::to_string(::getpid()) + "-" + std::to_string(n)),
+                      [n](int host) { return Address(n, host); }, std::nullopt, setup),
+        N(n) {
     if (!system) return;
 
     Net = std::make_unique<TNetRuntime>(TNetOptions{Addr(250), (Dir / "translog.txt").string(), ""});
@@ -109,11 +99,7 @@ struct TFaultRig {
     if (!Files->Open() || !Params->Open()) throw std::runtime_error("cannot open port 25008 on " + Addr(250));
     DevTypes = std::make_unique<TParamDevTypeReader>(*Params);
   }
-  ~TFaultRig() {
-    Shutdown();
-    std::error_code ec;
-    fs::remove_all(Dir, ec);
-  }
+  ~TFaultRig() { Shutdown(); }
   // Ends everything in the program's order: engines, transports, then the units.
   void Shutdown() {
     Engines.reset();
@@ -130,7 +116,8 @@ struct TFaultRig {
     return ThreadCount() == BaselineThreads;
   }
 
-  std::string Addr(int host) const { return "127.71." + std::to_string(N) + "." + std::to_string(host); }
+  static std::string Address(int n, int host) { return "127.71." + std::to_string(n) + "." + std::to_string(host); }
+  std::string Addr(int host) const { return Address(N, host); }
   TIPNode* Node(int nodeID) const { return Project->IPNodes.GetNodeByNodeID(nodeID); }
   std::string IPOf(int nodeID) const { return Node(nodeID)->IP; }
   void Heal(int nodeID) const {
@@ -269,11 +256,6 @@ struct TFaultRig {
   }
 
   int N;
-  int BaselineThreads;
-  fs::path Dir;
-  std::string ProjectFile;
-  std::unique_ptr<TProject> Project;
-  std::unique_ptr<TDevSim> Sim;
   std::unique_ptr<TNetRuntime> Net;
   std::unique_ptr<TEngineRuntime> Engines;
   std::unique_ptr<TFileTransceiver> Files;
