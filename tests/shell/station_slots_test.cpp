@@ -15,28 +15,12 @@
 #include "net/NetRuntime.h"
 #include "shell/ProjectTree.h"
 #include "shell/StationSlots.h"
+#include "model/TestUnits.h"
 
 namespace {
 
-TIPNode* AddUnit(TProject& p, int nodeID, uint8_t type, const std::string& ip = "", uint8_t ext = ipemExt_None) {
-  auto n = std::make_unique<TIPNode>();
-  n->ID = GetGUIDStr();
-  n->NodeID = nodeID;
-  n->Name = "Unit " + std::to_string(nodeID);
-  n->IP = ip.empty() ? "127.0.0." + std::to_string(nodeID) : ip;
-  n->ExtendMode = ext;
-  n->SetIPNodeType(type);
-  return p.IPNodes.SortAdd(std::move(n));
-}
-
-template <class T>
-TBaseDeviceNode* AddStation(TDeviceNodes* list, const std::string& addr, const std::string& name = "") {
-  auto s = std::make_unique<T>();
-  s->ID = GetGUIDStr();
-  s->Addr = addr;
-  s->Name = name.empty() ? "S" + addr : name;
-  return list->SortAdd(std::move(s));
-}
+using testunits::AddStation;
+using testunits::AddUnit;
 
 std::vector<std::string> Column(TMyADODataSet& d, const std::string& field) {
   std::vector<std::string> v;

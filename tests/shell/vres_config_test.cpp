@@ -5,26 +5,12 @@
 
 #include "model/Utility.h"
 #include "shell/VResConfig.h"
+#include "model/TestUnits.h"
 
 namespace {
 
-TIPNode* AddUnit(TProject& p, int nodeID, uint8_t type) {
-  auto n = std::make_unique<TIPNode>();
-  n->ID = GetGUIDStr();
-  n->NodeID = nodeID;
-  n->Name = "Unit " + std::to_string(nodeID);
-  n->IP = "127.0.0." + std::to_string(nodeID);
-  n->SetIPNodeType(type);
-  return p.IPNodes.SortAdd(std::move(n));
-}
-
-template <class T>
-void AddStation(TDeviceNodes* list, const std::string& addr) {
-  auto s = std::make_unique<T>();
-  s->ID = GetGUIDStr();
-  s->Addr = addr;
-  list->SortAdd(std::move(s));
-}
+using testunits::AddStation;
+using testunits::AddUnit;
 
 TVideoResource* AddRes(TIPNode* u, int resID, TResProp prop, bool enabled = true, const std::string& name = "") {
   auto r = std::make_unique<TVideoResource>();

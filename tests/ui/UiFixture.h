@@ -13,6 +13,7 @@
 #include "i18n/Language.h"
 #include "i18n/ScriptedMessageBoxes.h"
 #include "shell/AppPath.h"
+#include "library/ParamExchange.h"
 #include "shell/Runtime.h"
 
 namespace fs = std::filesystem;
@@ -47,3 +48,14 @@ inline std::string ReadAll(const std::string& file) {
   s << f.rdbuf();
   return s.str();
 }
+
+// Device exchange whose reads never get an answer: the unit frames' device
+// type check stays pending while a test works with other pages.
+class TSilentDevices : public IParamExchange {
+public:
+  int StartPropertyRead(const std::string&, int, int, int, int) override { return 1; }
+  int StartPropertyWrite(const std::string&, int, int, int, const std::string&) override { return 0; }
+  TCmdReturnStatus CheckPropertyRead(int, std::string&) override { return crsNone; }
+  TCmdReturnStatus CheckPropertyWrite(int) override { return crsNone; }
+  void Release(int) override {}
+};

@@ -21,38 +21,12 @@
 #include "ui/widgets/ActivityIndicator.h"
 #include "ui/widgets/DataSetGrid.h"
 #include "UiFixture.h"
+#include "model/TestUnits.h"
 
 namespace {
 
-// The device type check of the unit frames never gets an answer here.
-class TSilentDevices : public IParamExchange {
-public:
-  int StartPropertyRead(const std::string&, int, int, int, int) override { return 1; }
-  int StartPropertyWrite(const std::string&, int, int, int, const std::string&) override { return 0; }
-  TCmdReturnStatus CheckPropertyRead(int, std::string&) override { return crsNone; }
-  TCmdReturnStatus CheckPropertyWrite(int) override { return crsNone; }
-  void Release(int) override {}
-};
-
-TIPNode* AddUnit(TProject& p, int nodeID, uint8_t type, const std::string& ip, uint8_t ext = ipemExt_None) {
-  auto n = std::make_unique<TIPNode>();
-  n->ID = GetGUIDStr();
-  n->NodeID = nodeID;
-  n->Name = "Unit " + std::to_string(nodeID);
-  n->IP = ip;
-  n->ExtendMode = ext;
-  n->SetIPNodeType(type);
-  return p.IPNodes.SortAdd(std::move(n));
-}
-
-template <class T>
-void AddStation(TDeviceNodes* list, const std::string& addr) {
-  auto s = std::make_unique<T>();
-  s->ID = GetGUIDStr();
-  s->Addr = addr;
-  s->Name = "S" + addr;
-  list->SortAdd(std::move(s));
-}
+using testunits::AddStation;
+using testunits::AddUnit;
 
 std::vector<std::string> Labels(const TTreeNode* n) {
   std::vector<std::string> v;

@@ -16,34 +16,11 @@
 #include "ui/project/VResConfigFrame.h"
 #include "ui/widgets/DataSetGrid.h"
 #include "UiFixture.h"
+#include "model/TestUnits.h"
 
 namespace {
 
-class TSilentDevices : public IParamExchange {
-public:
-  int StartPropertyRead(const std::string&, int, int, int, int) override { return 1; }
-  int StartPropertyWrite(const std::string&, int, int, int, const std::string&) override { return 0; }
-  TCmdReturnStatus CheckPropertyRead(int, std::string&) override { return crsNone; }
-  TCmdReturnStatus CheckPropertyWrite(int) override { return crsNone; }
-  void Release(int) override {}
-};
-
-TIPNode* AddUnit(TProject& p, int nodeID, uint8_t type) {
-  auto n = std::make_unique<TIPNode>();
-  n->ID = GetGUIDStr();
-  n->NodeID = nodeID;
-  n->Name = "Unit " + std::to_string(nodeID);
-  n->IP = "127.0.0." + std::to_string(nodeID);
-  n->SetIPNodeType(type);
-  return p.IPNodes.SortAdd(std::move(n));
-}
-
-void AddCS(TIPNode* u, const std::string& addr) {
-  auto s = std::make_unique<TCSNode>();
-  s->ID = GetGUIDStr();
-  s->Addr = addr;
-  u->CSNodes()->SortAdd(std::move(s));
-}
+using testunits::AddUnit;
 
 // Unit 1: common stations "01" and "03", no resources yet. Unit 2: monitors
 // only, no resources yet. Unit 3: a DS & IM unit with a public camera.
@@ -52,8 +29,8 @@ struct TOpen {
     SetDeviceExchangeOverride(&Devices);
     auto p = std::make_unique<TProject>();
     TIPNode* cs = AddUnit(*p, 1, ipntCS);
-    AddCS(cs, "01");
-    AddCS(cs, "03");
+    testunits::AddStation<TCSNode>(cs->CSNodes(), "01");
+    testunits::AddStation<TCSNode>(cs->CSNodes(), "03");
     AddUnit(*p, 2, IpntIM);
     TIPNode* dsim = AddUnit(*p, 3, ipntDSandIM);
     auto r = std::make_unique<TVideoResource>();
