@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when one is missing.
+#   scripts/deps.sh          build, tests, benchmarks, demo
+#   scripts/deps.sh fuzz     also clang and its libFuzzer runtime
 set -euo pipefail
-pkgs=(g++ cmake ninja-build pkg-config git
+pkgs=(g++ lld cmake ninja-build pkg-config git
       libpugixml-dev libzip-dev zlib1g-dev libssl-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       qt6-base-dev libgl-dev
-      clang llvm libclang-rt-14-dev
       xvfb xauth iproute2 perl)
+[ "${1:-}" = fuzz ] && pkgs+=(clang llvm libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

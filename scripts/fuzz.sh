@@ -8,7 +8,7 @@
 # input under tests/data/regressions/<target>/ once it is fixed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" fuzz
 secs=${FUZZ_SECONDS:-60}
 build="$root/build-fuzz"
 cd "$root"
