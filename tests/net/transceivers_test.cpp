@@ -195,7 +195,9 @@ TEST(DeviceTransceiver, OnlineCheckReportsTheDeviceStatus) {
     ASSERT_TRUE(r.Online.ASynCheckDevOnline(r.Dev, 320, cmd));
     bool online = !c.Online;
     EXPECT_EQ(PollUntilFinal([&] { return r.Online.CheckOnlineRet(*cmd, online); }), c.Status);
-    if (c.Status == crsExecSucc) EXPECT_EQ(online, c.Online);
+    if (c.Status == crsExecSucc) {
+      EXPECT_EQ(online, c.Online);
+    }
   }
 }
 

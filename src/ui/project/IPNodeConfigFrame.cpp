@@ -1,6 +1,5 @@
 #include "ui/project/IPNodeConfigFrame.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,6 +14,7 @@
 #include "ui/project/IPNodeDiscoveryForm.h"
 #include "ui/project/ProjectContentFrame.h"
 #include "ui/widgets/ActivityIndicator.h"
+#include "ui/widgets/ButtonRow.h"
 #include "ui/widgets/DataSetGrid.h"
 #include "ui/widgets/QtText.h"
 
@@ -86,34 +86,25 @@ void TIPNodeConfigFrame::SetBuilding(const std::string& buildingID) {
   FMode.BuildingID = buildingID;
   FGrid->SetDataSet(&FData, IPNodeColumns(FMode.Building));
 
+  // The row is built again for the mode: its layout goes with the frame's, its buttons by hand.
+  if (FBar) FBar->DeleteAll();
   delete layout();
-  for (auto& b : FButtons) delete b.Btn;
-  FButtons.clear();
-  auto* bar = new QHBoxLayout;
-  auto add = [&](const char* key, void (TIPNodeConfigFrame::*cmd)()) {
-    auto* btn = new QPushButton(L(key), this);
-    FButtons.push_back({key, btn});
-    bar->addWidget(btn);
-    connect(btn, &QPushButton::clicked, this, [this, cmd] { RunUserCommand([this, cmd] { (this->*cmd)(); }); });
+  auto* bar = FBar = new TButtonRow(this);
+  auto add = [&](const char* key, auto cmd) {
+    connect(bar->AddButton(key), &QPushButton::clicked, this, [this, cmd] { RunUserCommand([this, cmd] { cmd(this); }); });
   };
-  add("DM_Btn_Add", &TIPNodeConfigFrame::AddRow);
-  add("DM_Btn_Edit", &TIPNodeConfigFrame::EditRow);
-  add("DM_Btn_Delete", &TIPNodeConfigFrame::DeleteRow);
+  add("DM_Btn_Add", std::mem_fn(&TIPNodeConfigFrame::AddRow));
+  add("DM_Btn_Edit", std::mem_fn(&TIPNodeConfigFrame::EditRow));
+  add("DM_Btn_Delete", std::mem_fn(&TIPNodeConfigFrame::DeleteRow));
   if (!FMode.Building) {
-    add("DM_Btn_BatchIPConfiguration", &TIPNodeConfigFrame::BatchIP);
-    add("DM_Btn_CheckOnline", &TIPNodeConfigFrame::CheckOnline);
-    add("DM_Btn_Discovery", &TIPNodeConfigFrame::Discovery);
-    add("DM_Btn_UpdateIP", &TIPNodeConfigFrame::UpdateIP);
-    auto* all = new QPushButton(L("DM_Btn_SelAll"), this);
-    auto* none = new QPushButton(L("DM_Btn_UnSelAll"), this);
-    FButtons.push_back({"DM_Btn_SelAll", all});
-    FButtons.push_back({"DM_Btn_UnSelAll", none});
-    bar->addWidget(all);
-    bar->addWidget(none);
-    connect(all, &QPushButton::clicked, this, [this] { RunUserCommand([this] { SelectAll(true); }); });
-    connect(none, &QPushButton::clicked, this, [this] { RunUserCommand([this] { SelectAll(false); }); });
+    add("DM_Btn_BatchIPConfiguration", std::mem_fn(&TIPNodeConfigFrame::BatchIP));
+    add("DM_Btn_CheckOnline", std::mem_fn(&TIPNodeConfigFrame::CheckOnline));
+    add("DM_Btn_Discovery", std::mem_fn(&TIPNodeConfigFrame::Discovery));
+    add("DM_Btn_UpdateIP", std::mem_fn(&TIPNodeConfigFrame::UpdateIP));
+    add("DM_Btn_SelAll", [](TIPNodeConfigFrame* f) { f->SelectAll(true); });
+    add("DM_Btn_UnSelAll", [](TIPNodeConfigFrame* f) { f->SelectAll(false); });
   } else {
-    add("DM_Btn_CheckOnline", &TIPNodeConfigFrame::CheckOnline);
+    add("DM_Btn_CheckOnline", std::mem_fn(&TIPNodeConfigFrame::CheckOnline));
   }
   bar->addStretch(1);
   auto* lay = new QVBoxLayout(this);
@@ -175,7 +166,7 @@ void TIPNodeConfigFrame::QueryLeave() {
 void TIPNodeConfigFrame::PostPendingEdit() { FGrid->PostPendingEdit(); }
 
 void TIPNodeConfigFrame::ApplyLanguage() {
-  for (auto& b : FButtons) b.Btn->setText(L(b.Key));
+  if (FBar) FBar->ApplyLanguage();
   FGrid->ApplyLanguage();
 }
 
@@ -193,26 +184,23 @@ void TIPNodeConfigFrame::UpdateNode(const std::string& id) {
 }
 
 QPushButton* TIPNodeConfigFrame::Button(const char* captionKey) const {
-  for (const auto& b : FButtons)
-    if (std::string(b.Key) == captionKey) return b.Btn;
-  return nullptr;
+  return FBar ? FBar->Button(captionKey) : nullptr;
 }
 
 bool TIPNodeConfigFrame::Running() const { return FOnlineTimer.isActive() || FUpdateTimer.isActive(); }
 
 void TIPNodeConfigFrame::SetButtonsEnabled(bool on) {
-  for (auto& b : FButtons) b.Btn->setEnabled(on);
+  if (FBar) FBar->SetAllEnabled(on);
   if (on) UpdateButtons();
 }
 
 void TIPNodeConfigFrame::UpdateButtons() {
   // The building grid's buttons stay enabled during its check.
   if (Running() && !FMode.Building) return;
+  if (!FBar) return;
   const bool rows = FData.Active() && !FData.IsEmpty();
-  for (auto& b : FButtons) {
-    std::string k = b.Key;
-    b.Btn->setEnabled(k == "DM_Btn_Edit" || k == "DM_Btn_Delete" ? rows : true);
-  }
+  FBar->SetAllEnabled(true);
+  for (const char* key : {"DM_Btn_Edit", "DM_Btn_Delete"}) FBar->Button(key)->setEnabled(rows);
 }
 
 int TIPNodeConfigFrame::RowOf(const char* field, const std::string& value) const {

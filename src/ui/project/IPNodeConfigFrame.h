@@ -17,6 +17,7 @@
 #include "ui/widgets/ContentPage.h"
 
 class QPushButton;
+class TButtonRow;
 class TActivityIndicator;
 class TBatchIPAssignForm;
 class TDataSetGrid;
@@ -115,11 +116,7 @@ private:
   TMyADODataSet FData;
   TDataSetGrid* FGrid;
   TActivityIndicator* FIndicator;
-  struct TButton {
-    const char* Key;
-    QPushButton* Btn;
-  };
-  std::vector<TButton> FButtons;
+  TButtonRow* FBar = nullptr;  // owned by the frame's layout
 
   QTimer FOnlineTimer, FUpdateTimer;
   std::unique_ptr<TDeviceTransceiver> FOnlineTrans;

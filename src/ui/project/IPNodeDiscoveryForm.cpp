@@ -1,6 +1,5 @@
 #include "ui/project/IPNodeDiscoveryForm.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -12,6 +11,7 @@
 #include "ui/project/IPNodeConfigFrameColumns.h"
 #include "ui/project/NewNodeIDForm.h"
 #include "ui/widgets/ActivityIndicator.h"
+#include "ui/widgets/ButtonRow.h"
 #include "ui/widgets/DataSetGrid.h"
 #include "ui/widgets/QtText.h"
 
@@ -57,25 +57,20 @@ TIPNodeDiscoveryForm::TIPNodeDiscoveryForm(TProject& project, TDiscoveryOptions 
   FData.CreateDataSet();
   FGrid->SetDataSet(&FData, DiscoveryColumns());
 
-  auto* bar = new QHBoxLayout;
+  FBar = new TButtonRow(this);
   auto add = [&](const char* key, void (TIPNodeDiscoveryForm::*cmd)()) {
-    auto* b = new QPushButton(L(key), this);
-    FButtons.push_back({key, b});
-    bar->addWidget(b);
-    connect(b, &QPushButton::clicked, this, [this, cmd] { RunUserCommand([this, cmd] { (this->*cmd)(); }); });
+    connect(FBar->AddButton(key), &QPushButton::clicked, this,
+            [this, cmd] { RunUserCommand([this, cmd] { (this->*cmd)(); }); });
   };
   add("DM_Btn_Scan", &TIPNodeDiscoveryForm::Scan);
   add("DM_Btn_AddToConfig", &TIPNodeDiscoveryForm::AddToConfiguration);
   add("DM_Btn_UpdateNode", &TIPNodeDiscoveryForm::UpdateNodes);
   add("DM_Btn_ModifyNodeID", &TIPNodeDiscoveryForm::ModifyNodeID);
-  bar->addStretch(1);
-  auto* close = new QPushButton(L("DM_Btn_Close"), this);
-  FButtons.push_back({"DM_Btn_Close", close});
-  bar->addWidget(close);
-  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  FBar->addStretch(1);
+  connect(FBar->AddButton("DM_Btn_Close"), &QPushButton::clicked, this, &QDialog::reject);
 
   auto* lay = new QVBoxLayout(this);
-  lay->addLayout(bar);
+  lay->addLayout(FBar);
   lay->addWidget(FGrid, 1);
   resize(980, 480);
 
@@ -94,15 +89,11 @@ TIPNodeDiscoveryForm::~TIPNodeDiscoveryForm() {
 
 void TIPNodeDiscoveryForm::ApplyLanguage() {
   setWindowTitle(L("DM_LABEL_IPNodeDiscovery"));
-  for (auto& b : FButtons) b.Btn->setText(L(b.Key));
+  FBar->ApplyLanguage();
   FGrid->ApplyLanguage();
 }
 
-QPushButton* TIPNodeDiscoveryForm::Button(const char* captionKey) const {
-  for (const auto& b : FButtons)
-    if (std::string(b.Key) == captionKey) return b.Btn;
-  return nullptr;
-}
+QPushButton* TIPNodeDiscoveryForm::Button(const char* captionKey) const { return FBar->Button(captionKey); }
 
 void TIPNodeDiscoveryForm::done(int r) {
   FTimer.stop();
@@ -112,8 +103,7 @@ void TIPNodeDiscoveryForm::done(int r) {
 }
 
 void TIPNodeDiscoveryForm::SetActionsEnabled(bool on) {
-  for (auto& b : FButtons)
-    if (std::string(b.Key) != "DM_Btn_Close") b.Btn->setEnabled(on);
+  FBar->SetAllEnabled(on, "DM_Btn_Close");
 }
 
 bool TIPNodeDiscoveryForm::OpenThread(bool search) {

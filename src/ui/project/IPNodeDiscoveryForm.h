@@ -14,6 +14,7 @@
 #include "net/IPNodeSearch.h"
 
 class QPushButton;
+class TButtonRow;
 class TActivityIndicator;
 class TDataSetGrid;
 class TNewNodeIDForm;
@@ -69,11 +70,7 @@ private:
   TMyADODataSet FData;
   TDataSetGrid* FGrid;
   TActivityIndicator* FIndicator;
-  struct TButton {
-    const char* Key;
-    QPushButton* Btn;
-  };
-  std::vector<TButton> FButtons;
+  TButtonRow* FBar;  // owned by the form's layout
   QTimer FTimer;
   uint32_t FStartTick = 0;
   enum class TWait { None, Scan, NodeID } FWait = TWait::None;

@@ -43,17 +43,16 @@ TUtilityPage::TUtilityPage(QWidget* parent) : TContentPage(parent) {
   outer->addStretch(1);
   int i = 0;
   for (const char* key : kUtilityButtons) {
-    auto* b = new QPushButton(this);
+    QPushButton* b = FButtons.Add(this, key);
     b->setMinimumSize(220, 36);
-    FButtons.push_back({key, b});
     grid->addWidget(b, i / 2, i % 2);
     ++i;
   }
   grid->setColumnStretch(2, 1);
   // The first eight open the download and firmware upgrade windows.
   for (size_t k = 0; k < 8; ++k) {
-    const std::string key = FButtons[k].Key;
-    connect(FButtons[k].Btn, &QPushButton::clicked, this,
+    const std::string key = kUtilityButtons[k];
+    connect(Button(kUtilityButtons[k]), &QPushButton::clicked, this,
             [this, key] { RunUserCommand([this, key] { OpenDownloadWindow(key, this, FProject); }); });
   }
   connect(Button("DM_Btn_ExportNameList"), &QPushButton::clicked, this,
@@ -63,15 +62,9 @@ TUtilityPage::TUtilityPage(QWidget* parent) : TContentPage(parent) {
   ApplyLanguage();
 }
 
-void TUtilityPage::ApplyLanguage() {
-  for (auto& b : FButtons) b.Btn->setText(L(b.Key));
-}
+void TUtilityPage::ApplyLanguage() { FButtons.ApplyLanguage(); }
 
-QPushButton* TUtilityPage::Button(const char* captionKey) const {
-  for (const auto& b : FButtons)
-    if (std::string(b.Key) == captionKey) return b.Btn;
-  return nullptr;
-}
+QPushButton* TUtilityPage::Button(const char* captionKey) const { return FButtons.Button(captionKey); }
 
 QString TUtilityPage::ProposedFile() const { return "NameList.csv"; }
 

@@ -7,6 +7,7 @@
 #include "shell/CrossUpdate.h"
 #include "ui/project/ContentFrame.h"
 #include "ui/widgets/ContentPage.h"
+#include "ui/widgets/KeyedButtons.h"
 
 class TProjectPropertyFrame;
 
@@ -28,11 +29,7 @@ public:
 
 private:
   QString ProposedFile() const;
-  struct TButton {
-    const char* Key;
-    QPushButton* Btn;
-  };
-  std::vector<TButton> FButtons;
+  TKeyedButtons FButtons;
 };
 
 class TProjectContentFrame : public TPagedContentFrame {

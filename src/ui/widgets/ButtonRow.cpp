@@ -2,24 +2,16 @@
 
 #include <cstring>
 
-#include "ui/widgets/QtText.h"
-
-TButtonRow::TButtonRow(QWidget* owner, const std::vector<const char*>& keys, const char* stretchBefore) {
+TButtonRow::TButtonRow(QWidget* owner, const std::vector<const char*>& keys, const char* stretchBefore)
+    : FOwner(owner) {
   for (const char* key : keys) {
-    auto* b = new QPushButton(owner);
-    b->setAutoDefault(false);
-    FButtons.push_back({key, b});
     if (stretchBefore && std::strcmp(key, stretchBefore) == 0) addStretch(1);
-    addWidget(b);
+    AddButton(key);
   }
 }
 
-QPushButton* TButtonRow::Button(const char* captionKey) const {
-  for (const auto& b : FButtons)
-    if (std::strcmp(b.Key, captionKey) == 0) return b.Btn;
-  return nullptr;
-}
-
-void TButtonRow::ApplyLanguage() {
-  for (auto& b : FButtons) b.Btn->setText(L(b.Key));
+QPushButton* TButtonRow::AddButton(const char* captionKey) {
+  QPushButton* b = Add(FOwner, captionKey);
+  addWidget(b);
+  return b;
 }

@@ -1,21 +1,17 @@
 #pragma once
-// A row of push buttons named by their caption's language key: built once,
-// found by key, relabelled on a language switch.
+// A row of push buttons named by their caption's language key.
 #include <QHBoxLayout>
-#include <QPushButton>
 #include <vector>
 
-class TButtonRow : public QHBoxLayout {
+#include "ui/widgets/KeyedButtons.h"
+
+class TButtonRow : public QHBoxLayout, public TKeyedButtons {
 public:
   // `stretchBefore`: the key whose button sits apart at the right (nullptr: none).
-  TButtonRow(QWidget* owner, const std::vector<const char*>& keys, const char* stretchBefore = nullptr);
-  QPushButton* Button(const char* captionKey) const;  // nullptr when absent
-  void ApplyLanguage();
+  explicit TButtonRow(QWidget* owner, const std::vector<const char*>& keys = {}, const char* stretchBefore = nullptr);
+  // Appends one more button to the row.
+  QPushButton* AddButton(const char* captionKey);
 
 private:
-  struct TButton {
-    const char* Key;
-    QPushButton* Btn;
-  };
-  std::vector<TButton> FButtons;
+  QWidget* FOwner;
 };
