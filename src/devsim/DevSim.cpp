@@ -1,6 +1,7 @@
 #include "devsim/DevSim.h"
 
-#include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -57,48 +58,66 @@ private:
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
   }
 
+  // epoll reports only the sockets that are ready; with dozens of units per
+  // worker, poll spent most of each wake-up looking at idle ones. One datagram
+  // is read per ready socket and turn: a socket with more stays ready, and no
+  // read is spent learning that a socket is empty.
   void Run() {
     struct TSlot {
       TDevSimUnit* Unit;
       bool ResPort;
     };
-    std::vector<pollfd> fds;
+    constexpr uint64_t kWakerTag = ~uint64_t{0};
+    int ep = -1;
     std::vector<TSlot> slots;
-    auto build = [&] {
-      fds.clear();
-      slots.clear();
-      for (TDevSimUnit* u : FUnits) {
-        if (u->OnlineSock.IsOpen()) {
-          fds.push_back({u->OnlineSock.Fd(), POLLIN, 0});
-          slots.push_back({u, false});
-        }
-        if (u->ResSock.IsOpen()) {
-          fds.push_back({u->ResSock.Fd(), POLLIN, 0});
-          slots.push_back({u, true});
-        }
-      }
-      fds.push_back({FWaker.Fd(), POLLIN, 0});
+    auto watch = [&](int fd, uint64_t tag) {
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.u64 = tag;
+      epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
     };
-    build();
+    // A fresh set each time: a moved unit's old sockets are closed by then.
+    auto build = [&] {
+      if (ep >= 0) close(ep);
+      ep = epoll_create1(EPOLL_CLOEXEC);
+      slots.clear();
+      if (ep < 0) return false;
+      watch(FWaker.Fd(), kWakerTag);
+      for (TDevSimUnit* u : FUnits)
+        for (bool res : {false, true}) {
+          TUdpSocket& sock = res ? u->ResSock : u->OnlineSock;
+          if (!sock.IsOpen()) continue;
+          watch(sock.Fd(), slots.size());
+          slots.push_back({u, res});
+        }
+      return true;
+    };
+    if (!build()) return;
     std::string data, from;
+    epoll_event events[64];
     while (!FStop) {
-      if (FRebuild.exchange(false)) build();
+      if (FRebuild.exchange(false) && !build()) break;
       int timeout = -1;
       {
         std::lock_guard<std::mutex> l(FTimerLock);
         if (!FTimers.empty()) timeout = static_cast<int>(std::max<int64_t>(0, FTimers.front().Due - Now()));
       }
-      int r = poll(fds.data(), fds.size(), timeout);
+      int r = epoll_wait(ep, events, static_cast<int>(std::size(events)), timeout);
       if (r < 0 && errno != EINTR) break;
-      if (fds.back().revents & POLLIN) FWaker.Clear();
-      for (size_t i = 0; r > 0 && i + 1 < fds.size(); ++i) {
-        if (!(fds[i].revents & (POLLIN | POLLERR))) continue;
-        TUdpSocket& s = slots[i].ResPort ? slots[i].Unit->ResSock : slots[i].Unit->OnlineSock;
-        for (int n = 0; n < 64 && s.ReceiveNow(data, from); ++n) slots[i].Unit->OnDatagram(slots[i].ResPort, data, from, *this);
+      for (int i = 0; i < r; ++i) {
+        const uint64_t tag = events[i].data.u64;
+        if (tag == kWakerTag) {
+          FWaker.Clear();
+          continue;
+        }
+        if (FRebuild || tag >= slots.size()) continue;  // a unit moved: its old sockets are gone
+        const TSlot& slot = slots[tag];
+        TUdpSocket& s = slot.ResPort ? slot.Unit->ResSock : slot.Unit->OnlineSock;
+        if (s.ReceiveNow(data, from)) slot.Unit->OnDatagram(slot.ResPort, data, from, *this);
       }
       RunDueTimers();
-      if (FRebuild) continue;  // a unit moved: its old sockets are gone
     }
+    if (ep >= 0) close(ep);
   }
 
   void RunDueTimers() {

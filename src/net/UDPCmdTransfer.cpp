@@ -10,6 +10,20 @@
 #include "net/Frame.h"
 #include "model/Utility.h"
 
+// Each thread sends its exchanges from a socket of its own that it keeps for its
+// next exchange: opening and binding a fresh one cost three system calls per
+// packet. A failed send closes it, so the next send opens a new one.
+static TUdpSocket& ThreadSendSocket(const std::string& bindAddr) {
+  struct TSendSocket {
+    std::string BindAddr;
+    TUdpSocket Sock;
+  };
+  thread_local TSendSocket s;
+  if (s.Sock.IsOpen() && s.BindAddr != bindAddr) s.Sock.Close();
+  s.BindAddr = bindAddr;
+  return s.Sock;
+}
+
 // ---- TUDPCmd ----------------------------------------------------------------
 
 TUDPCmd::~TUDPCmd() {
@@ -257,7 +271,7 @@ bool TUDPCmdTransfer::SendCmd(uint8_t transCode, TUDPCmd& cmd, const std::string
     WaitList.push_back(&w);
     if (cmd.WantReturn) ReturnList.push_back(&w);
   }
-  TUdpSocket sock;
+  TUdpSocket& sock = ThreadSendSocket(FBindAddr);
   bool signalled = false;
   for (int attempt = 0; attempt < 3 && !signalled; ++attempt) {
     if (!sock.IsOpen()) sock.Open(FBindAddr, 0);
@@ -315,8 +329,10 @@ bool TUDPCmdTransfer::SynSendCmd(uint8_t transCode, TUDPCmd& cmd, const std::str
     cmd.FSynOwner = this;
     SynWaitList.push_back(w);
   }
-  TUdpSocket sock;
-  bool sent = sock.Open(FBindAddr, 0) && sock.SendTo(frame, destIP, destPort);
+  TUdpSocket& sock = ThreadSendSocket(FBindAddr);
+  if (!sock.IsOpen()) sock.Open(FBindAddr, 0);
+  bool sent = sock.IsOpen() && sock.SendTo(frame, destIP, destPort);
+  if (!sent) sock.Close();
   if (sent) {
     LogFrame("UDP S:", destIP, frame);
   } else {

@@ -41,6 +41,7 @@ TUdpSocket& TUdpSocket::operator=(TUdpSocket&& o) noexcept {
     Close();
     FFd = o.FFd;
     FLastError = o.FLastError;
+    FRecvBuf = std::move(o.FRecvBuf);
     o.FFd = -1;
   }
   return *this;
@@ -111,16 +112,16 @@ bool TUdpSocket::SendTo(const std::string& data, const std::string& ip, uint16_t
 
 bool TUdpSocket::ReceiveNow(std::string& data, std::string& fromIP, uint16_t* fromPort) {
   if (FFd < 0) return false;
-  data.resize(kMaxDatagram);
+  if (!FRecvBuf) FRecvBuf = std::make_unique_for_overwrite<char[]>(kMaxDatagram);
   sockaddr_in sa{};
   socklen_t len = sizeof sa;
-  ssize_t n = recvfrom(FFd, data.data(), data.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sa), &len);
+  ssize_t n = recvfrom(FFd, FRecvBuf.get(), kMaxDatagram, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sa), &len);
   if (n < 0) {
     FLastError = errno;
     data.clear();
     return false;
   }
-  data.resize(static_cast<size_t>(n));
+  data.assign(FRecvBuf.get(), static_cast<size_t>(n));
   char buf[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &sa.sin_addr, buf, sizeof buf);
   fromIP = buf;

@@ -2,6 +2,7 @@
 // A UDP socket (IPv4) owned by one object, and a waker that ends a blocked receive
 // from another thread, so a receiving thread can always be stopped and joined.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class TWaker {
@@ -24,7 +25,9 @@ class TUdpSocket {
 public:
   TUdpSocket() = default;
   ~TUdpSocket() { Close(); }
-  TUdpSocket(TUdpSocket&& o) noexcept : FFd(o.FFd), FLastError(o.FLastError) { o.FFd = -1; }
+  TUdpSocket(TUdpSocket&& o) noexcept : FFd(o.FFd), FLastError(o.FLastError), FRecvBuf(std::move(o.FRecvBuf)) {
+    o.FFd = -1;
+  }
   TUdpSocket& operator=(TUdpSocket&& o) noexcept;
   TUdpSocket(const TUdpSocket&) = delete;
   TUdpSocket& operator=(const TUdpSocket&) = delete;
@@ -46,6 +49,9 @@ public:
 private:
   int FFd = -1;
   int FLastError = 0;
+  // Room for the largest datagram, made on the first receive and never cleared:
+  // sizing the caller's string to it would zero 64 KiB per datagram.
+  std::unique_ptr<char[]> FRecvBuf;
 };
 
 // True when a UDP socket can be bound to bindAddr ("" = any address) at port.
