@@ -331,3 +331,60 @@ TEST(Transport, CommandIDsRunFrom1To60000) {
     ASSERT_LE(id, 60000);
   }
 }
+
+namespace {
+// The next datagram on `s`, waited for at most 2 s.
+bool NextDatagram(TUdpSocket& s, std::string& data, std::string& from, uint16_t& port) {
+  for (int i = 0; i < 2000; ++i) {
+    if (s.ReceiveNow(data, from, &port)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+}  // namespace
+
+TEST(Transport, ASocketReceivesEachDatagramWholeWhateverCameBefore) {
+  TUdpSocket a, b;
+  ASSERT_TRUE(a.Open("127.21.11.1", 0));
+  ASSERT_TRUE(b.Open("127.21.11.2", 0));
+  const std::string big(60000, 'x'), small = "abc";
+  ASSERT_TRUE(a.SendTo(big, "127.21.11.2", b.LocalPort()));
+  ASSERT_TRUE(a.SendTo(small, "127.21.11.2", b.LocalPort()));
+  ASSERT_TRUE(a.SendTo(std::string(), "127.21.11.2", b.LocalPort()));
+  std::string data, from;
+  uint16_t port = 0;
+  ASSERT_TRUE(NextDatagram(b, data, from, port));
+  EXPECT_EQ(data, big);
+  EXPECT_EQ(from, "127.21.11.1");
+  EXPECT_EQ(port, a.LocalPort());
+  TUdpSocket moved = std::move(b);  // the buffer goes with the socket
+  ASSERT_TRUE(NextDatagram(moved, data, from, port));
+  EXPECT_EQ(data, small);
+  ASSERT_TRUE(NextDatagram(moved, data, from, port));
+  EXPECT_EQ(data, "");
+  EXPECT_FALSE(moved.ReceiveNow(data, from));
+}
+
+// A thread sends its exchanges from one socket, and always from the sending
+// transport's own address.
+TEST(Transport, AThreadKeepsOneSendingSocketPerAddress) {
+  TNet n(10);
+  TUdpSocket dev;
+  ASSERT_TRUE(dev.Open(n.Dev, n.Port));
+  TUDPCmdTransfer other(static_cast<uint16_t>(n.Port + 100), nullptr, nullptr, "127.21.10.3");
+  std::string data, from;
+  uint16_t port = 0, firstPort = 0;
+  std::vector<std::unique_ptr<TUDPCmd>> cmds;
+  auto send = [&](TUDPCmdTransfer& t, const std::string& expectFrom) {
+    cmds.push_back(n.ReadCmd());
+    ASSERT_TRUE(t.SynSendCmd(0, *cmds.back(), n.Dev, n.Port));
+    ASSERT_TRUE(NextDatagram(dev, data, from, port));
+    EXPECT_EQ(from, expectFrom);
+  };
+  send(*n.T, n.Sys);
+  firstPort = port;
+  send(*n.T, n.Sys);
+  EXPECT_EQ(port, firstPort);
+  send(other, "127.21.10.3");
+  send(*n.T, n.Sys);
+}
