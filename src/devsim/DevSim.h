@@ -71,9 +71,13 @@ struct TDevSimUnitConfig {
 };
 
 // Default value bytes of a property and the byte size of one of its elements.
+// With the library's name and data type, a unit answers its own address, mask,
+// gateway and node number instead of the library's example values.
 struct TPropertyDefault {
   std::string Value;
   int ElemSize = 1;
+  std::string Name;
+  int32_t DataType = 0;  // 0: unknown
 };
 // Default properties of a device by class ("IPG", "GL", "CS", "DS", "IM") and device type.
 using TPropertyDefaultsFn =

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "devsim/DiscoveryResponder.h"
 #include "devsim/FirmwarePackage.h"
+#include "library/ValueCodec.h"
 #include "net/Bytes.h"
 #include "net/CommLog.h"
 #include "net/DataParse.h"
@@ -58,6 +60,22 @@ TDevSimUnit::TDevSimUnit(TDevSimUnitConfig config, const TDevSimOptions& options
   InitDevices(defaults);
 }
 
+void TDevSimUnit::SetOwnValues(std::map<uint16_t, TPropertyDefault>& props, bool addressOnly) const {
+  const TNetIPNode n = TDiscoveryResponder::MakeUnit(FConfig.IP, FConfig.NodeID, "", FConfig.Serialno, FConfig.Mac,
+                                                     FConfig.Mask, FConfig.Gateway);
+  const std::map<std::string, std::string> own = {
+      {"IPAddr", n.IP}, {"NetMask", n.Mask}, {"Gateway", n.Gateway}, {"NodeNo", std::to_string(n.Nodeid)}};
+  for (auto& [id, p] : props) {
+    auto it = own.find(p.Name);
+    if (it == own.end() || p.DataType == 0 || (addressOnly && it->first != "IPAddr")) continue;
+    try {
+      p.Value = EncodeDPTValue(p.DataType, it->second);
+    } catch (const std::exception&) {
+      // A type that cannot carry the setting keeps the library's value.
+    }
+  }
+}
+
 void TDevSimUnit::InitDevices(const TPropertyDefaultsFn& defaults) {
   auto make = [&](const std::string& cls, std::string devType, const std::string& fallback) {
     TDevice d;
@@ -80,6 +98,7 @@ void TDevSimUnit::InitDevices(const TPropertyDefaultsFn& defaults) {
   };
   const std::string unitClass = FConfig.IPNodeType == 1 ? "GL" : "IPG";
   TDevice unit = make(unitClass, FConfig.DevType, TDevSim::DefaultUnitDevType(FConfig.IPNodeType));
+  SetOwnValues(unit.Props, false);
   FUnitDefaults = unit.Props;
   FDevices[kUnitAddr] = std::move(unit);
   for (const auto& s : FConfig.Stations)
@@ -143,6 +162,8 @@ void TDevSimUnit::CompleteMove() {
   FRecent.clear();
   FHeld.reset();
   ++FEpoch;
+  SetOwnValues(FDevices[kUnitAddr].Props, true);
+  SetOwnValues(FUnitDefaults, true);
   if (FLog) FLog->WriteLog(old + "  moved to " + FConfig.IP);
 }
 

@@ -80,6 +80,8 @@ private:
   using TBody = std::optional<std::string>;
 
   void InitDevices(const TPropertyDefaultsFn& defaults);
+  // Puts the unit's own network settings into the library properties of those names.
+  void SetOwnValues(std::map<uint16_t, TPropertyDefault>& props, bool addressOnly) const;
   TDevice* DeviceAt(uint16_t addr);
   bool Drop();
   bool Roll(int percent);

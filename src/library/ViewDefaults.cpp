@@ -28,7 +28,10 @@ std::vector<TViewDefaults> LoadViewDefaults(const std::string& libPath) {
       }
     };
     for (const auto& p : v->Define().FParameters) add(*p, p->FDefaultValue);
-    for (const auto& p : v->Define().FProperties) add(*p, p->FValue);
+    for (const auto& p : v->Define().FProperties) {
+      add(*p, p->FValue);
+      if (p->FDPType) d.Properties[p->FID] = {p->FName, p->FDPType->FID};
+    }
     if (const TProperty* p2 = v->Define().FProperties.GetItemByID(2)) d.Values[2] = UTF8ToAnsi(p2->FValue);
     all.push_back(std::move(d));
   }

@@ -13,6 +13,11 @@ struct TViewDefaults {
   std::string DeviceType;
   std::string ViewID;
   std::map<int32_t, std::string> Values;  // ID -> wire bytes
+  struct TNamed {
+    std::string Name;
+    int32_t DataType = 0;
+  };
+  std::map<int32_t, TNamed> Properties;  // ID -> name and data type, properties only
 };
 
 // Reads the library in `libPath` (ending in "/") with a runtime of its own;

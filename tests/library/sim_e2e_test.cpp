@@ -103,6 +103,11 @@ TEST(SimulatorTransfers, UploadAndDownloadThroughTheTransceiver) {
   EXPECT_EQ(messages.back(), "Upload Succeed!");
   EXPECT_EQ(props->Values().GetItemByID(2)->ValueStr(), "KV-IPG2100");
   EXPECT_EQ(props->Values().GetItemByID(3)->ValueStr(), "1.4.12");
+  // The unit's own network settings, not the library's examples.
+  EXPECT_EQ(props->Values().GetItemByID(10)->ValueStr(), unit.IP);
+  EXPECT_EQ(props->Values().GetItemByID(11)->ValueStr(), "255.0.0.0");
+  EXPECT_EQ(props->Values().GetItemByID(12)->ValueStr(), "127.0.0.1");
+  EXPECT_EQ(props->Values().GetItemByID(13)->ValueStr(), "1");
   sim.Stop();
 }
 
