@@ -96,13 +96,7 @@ void TBaseResDownloadForm::SetProject(TProject* project) {
     FGrid->setRowCount(static_cast<int>(rows.size()));
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
       const TResGridRow& r = rows[i];
-      auto* sel = new QTableWidgetItem;
-      sel->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-      sel->setCheckState(Qt::Unchecked);
-      FGrid->setItem(i, colSelect, sel);
-      FGrid->setItem(i, colNodeID, new QTableWidgetItem(QString::number(r.NodeID)));
-      FGrid->setItem(i, colIP, new QTableWidgetItem(Q(r.IP)));
-      FGrid->setItem(i, colName, new QTableWidgetItem(Q(r.Name)));
+      SetUnitCells(FGrid, i, r.NodeID, r.IP, r.Name);
       FGrid->setItem(i, colSync, new QTableWidgetItem);
       for (int s = 0; s < static_cast<int>(FChain.size()); ++s) {
         auto* bar = new QProgressBar;

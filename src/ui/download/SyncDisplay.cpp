@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QStyle>
+#include <QTableWidget>
 #include <QTableWidgetItem>
 
 #include "engines/ResRun.h"
@@ -44,4 +45,14 @@ void SetBarColour(QProgressBar* bar, int colour) {
   if (colour == bcGreen) pal.setColor(QPalette::Highlight, QColor(0x2e, 0x9e, 0x3e));
   if (colour == bcRed) pal.setColor(QPalette::Highlight, QColor(0xd0, 0x30, 0x30));
   bar->setPalette(pal);
+}
+
+void SetUnitCells(QTableWidget* grid, int row, int32_t nodeID, const std::string& ip, const std::string& name) {
+  auto* sel = new QTableWidgetItem;
+  sel->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+  sel->setCheckState(Qt::Unchecked);
+  grid->setItem(row, 0, sel);
+  grid->setItem(row, 1, new QTableWidgetItem(QString::number(nodeID)));
+  grid->setItem(row, 2, new QTableWidgetItem(Q(ip)));
+  grid->setItem(row, 3, new QTableWidgetItem(Q(name)));
 }

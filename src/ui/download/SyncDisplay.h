@@ -1,8 +1,15 @@
 #pragma once
-// The Sychronize column (an icon with its description) and the progress bars'
-// colours, shared by the download and firmware windows.
+// The Sychronize column (an icon with its description), the progress bars'
+// colours and the unit columns, shared by the download and firmware windows.
+#include <cstdint>
+#include <string>
+
+class QTableWidget;
 class QTableWidgetItem;
 class QProgressBar;
+
+// The first four cells of a unit's row: an unticked Select box, node ID, IP and name.
+void SetUnitCells(QTableWidget* grid, int row, int32_t nodeID, const std::string& ip, const std::string& name);
 
 // Icon and text of a Sychronize value (0 unchecked, 1 synchronized, 2 not, 3 in progress).
 void ShowSync(QTableWidgetItem* item, int value);

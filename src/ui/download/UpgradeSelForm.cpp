@@ -12,6 +12,7 @@
 
 #include "engines/EngineText.h"
 #include "i18n/Messages.h"
+#include "ui/download/SyncDisplay.h"
 #include "ui/widgets/QtText.h"
 
 TUpgradeSelForm::TUpgradeSelForm(TProject& project, QWidget* parent)
@@ -43,13 +44,7 @@ TUpgradeSelForm::TUpgradeSelForm(TProject& project, QWidget* parent)
   FFilling = true;
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     const TUpgradeSelRow& r = rows[i];
-    auto* sel = new QTableWidgetItem;
-    sel->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-    sel->setCheckState(Qt::Unchecked);
-    FGrid->setItem(i, colSelect, sel);
-    FGrid->setItem(i, colNodeID, new QTableWidgetItem(QString::number(r.NodeID)));
-    FGrid->setItem(i, colIP, new QTableWidgetItem(Q(r.IP)));
-    FGrid->setItem(i, colName, new QTableWidgetItem(Q(r.Name)));
+    SetUnitCells(FGrid, i, r.NodeID, r.IP, r.Name);
     FGrid->setItem(i, colID, new QTableWidgetItem(Q(r.ID)));
     FGrid->setItem(i, colNodeType, new QTableWidgetItem(Q(r.NodeType)));
     FGrid->setItem(i, colDevType, new QTableWidgetItem(Q(r.DevType)));

@@ -57,15 +57,7 @@ bool TBuildingContentFrame::ReloadPending(const std::string& pageName) const {
 
 void TBuildingContentFrame::IPNodeNotify(TDeviceNodeNotifyEventType event, TIPNode& node,
                                          const std::string& deletedID) {
-  if (TProjectTree* tree = Tree()) {
-    switch (event) {
-      case dnnetAdd: tree->OnAddIPNode(node); break;
-      case dnnetUpdate: tree->OnUpdateIPNode(node); break;
-      case dnnetDelete: tree->OnDeleteIPNode(deletedID.empty() ? node.ID : deletedID); break;
-    }
-  } else {
-    ProjectChange();
-  }
+  ReportIPNodeChange(event, node, deletedID);
   FReload_DSList = FReload_IMList = FReload_NameList = FReload_RoomTable = true;
 }
 

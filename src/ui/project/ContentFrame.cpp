@@ -15,6 +15,17 @@ void TBaseContentFrame::ProjectChange() {
   if (FProjectFrame) FProjectFrame->ProjectChange();
 }
 
+void TBaseContentFrame::ReportIPNodeChange(TDeviceNodeNotifyEventType event, TIPNode& node,
+                                           const std::string& deletedID) {
+  TProjectTree* tree = Tree();
+  if (!tree) return ProjectChange();
+  switch (event) {
+    case dnnetAdd: tree->OnAddIPNode(node); break;
+    case dnnetUpdate: tree->OnUpdateIPNode(node); break;
+    case dnnetDelete: tree->OnDeleteIPNode(deletedID.empty() ? node.ID : deletedID); break;
+  }
+}
+
 TPagedContentFrame::TPagedContentFrame(std::string posKey, QWidget* parent)
     : TBaseContentFrame(parent), FPosKey(std::move(posKey)), FTabs(new QTabWidget(this)) {
   auto* lay = new QVBoxLayout(this);

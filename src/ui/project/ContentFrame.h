@@ -33,6 +33,9 @@ public:
   TProjectTree* Tree() const;
   // The base frame's ProjectChange (modified flag, menus).
   void ProjectChange();
+  // Tells the tree that an IP node was added, changed or deleted (the tree marks
+  // the project modified); without a tree only the project is marked.
+  void ReportIPNodeChange(TDeviceNodeNotifyEventType event, TIPNode& node, const std::string& deletedID);
 };
 
 class TPagedContentFrame : public TBaseContentFrame {

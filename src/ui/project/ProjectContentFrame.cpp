@@ -163,15 +163,7 @@ void TProjectContentFrame::PageChanged(TContentPage* left, TContentPage* entered
 }
 
 void TProjectContentFrame::IPNodeNotify(TDeviceNodeNotifyEventType event, TIPNode& node, const std::string& deletedID) {
-  if (TProjectTree* tree = Tree()) {
-    switch (event) {
-      case dnnetAdd: tree->OnAddIPNode(node); break;
-      case dnnetUpdate: tree->OnUpdateIPNode(node); break;
-      case dnnetDelete: tree->OnDeleteIPNode(deletedID.empty() ? node.ID : deletedID); break;
-    }
-  } else {
-    ProjectChange();
-  }
+  ReportIPNodeChange(event, node, deletedID);
   FReload_GatewayTable = FReload_RoomTable = FReload_NameList = true;
 }
 
