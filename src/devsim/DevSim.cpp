@@ -27,7 +27,15 @@ public:
   }
   void Send(TUdpSocket& sock, std::string data, std::string ip, uint16_t port, int delayMs) override {
     if (delayMs <= 0) {
-      sock.SendTo(data, ip, port);
+      // A unit answering a datagram sends its ack and return together: they
+      // leave in one system call once the datagram is handled.
+      if (std::this_thread::get_id() == FThread.get_id()) {
+        if (!FPending.empty() && FPendingSock != &sock) FlushPending();
+        FPendingSock = &sock;
+        FPending.push_back({std::move(data), std::move(ip), port});
+      } else {
+        sock.SendTo(data, ip, port);
+      }
       return;
     }
     Schedule(delayMs, [&sock, data = std::move(data), ip = std::move(ip), port] { sock.SendTo(data, ip, port); });
@@ -114,10 +122,17 @@ private:
         const TSlot& slot = slots[tag];
         TUdpSocket& s = slot.ResPort ? slot.Unit->ResSock : slot.Unit->OnlineSock;
         if (s.ReceiveNow(data, from)) slot.Unit->OnDatagram(slot.ResPort, data, from, *this);
+        FlushPending();
       }
       RunDueTimers();
     }
     if (ep >= 0) close(ep);
+  }
+
+  void FlushPending() {
+    if (FPending.empty()) return;
+    FPendingSock->SendAll(FPending);
+    FPending.clear();
   }
 
   void RunDueTimers() {
@@ -131,6 +146,7 @@ private:
         FTimers.pop_back();
       }
       fn();
+      FlushPending();  // before a later timer can move the unit to other sockets
     }
   }
 
@@ -142,6 +158,9 @@ private:
   std::mutex FTimerLock;
   std::vector<TTimer> FTimers;  // a heap, earliest first
   uint64_t FSeq = 0;
+  // Datagrams the worker's own thread sent since the last flush, all from FPendingSock.
+  TUdpSocket* FPendingSock = nullptr;
+  std::vector<TDatagram> FPending;
 };
 
 TDevSim::TDevSim(TDevSimOptions options) : FOptions(std::move(options)), FLog(std::make_unique<TCommLog>()) {

@@ -18,15 +18,20 @@ void PutFixed(std::string& s, const std::string& text, size_t width) {
   s += t;
 }
 
-std::string HexUpper(const std::string& bytes) {
+void AppendHexUpper(std::string& out, const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  out.resize(bytes.size() * 2);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    out[2 * i] = digits[b >> 4];
-    out[2 * i + 1] = digits[b & 0x0F];
+  size_t at = out.size();
+  out.resize(at + bytes.size() * 2);
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    out[at++] = digits[b >> 4];
+    out[at++] = digits[b & 0x0F];
   }
+}
+
+std::string HexUpper(const std::string& bytes) {
+  std::string out;
+  AppendHexUpper(out, bytes);
   return out;
 }
 

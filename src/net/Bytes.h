@@ -15,6 +15,7 @@ void PutFixed(std::string& s, const std::string& text, size_t width);
 
 // Each byte as two upper-case hex digits, no separators.
 std::string HexUpper(const std::string& bytes);
+void AppendHexUpper(std::string& out, const std::string& bytes);
 // Dotted IPv4 to its four bytes, first octet first; anything unparsable gives 00 00 00 00.
 std::string IPToBytes(const std::string& dotted);
 std::string BytesToIP(const std::string& four);

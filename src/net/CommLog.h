@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 class TCommLog {
@@ -22,6 +23,8 @@ public:
   bool StartLog(const std::string& fileName);
   void StopLog();
   void WriteLog(const std::string& message);
+  // The message followed by the bytes in upper-case hex, built in one go.
+  void WriteLogHex(std::string_view message, const std::string& bytes);
   bool Enabled() const { return FEnabled.load(std::memory_order_relaxed); }
   // Writes what is buffered now (tests and shutdown).
   void Flush();
@@ -31,10 +34,13 @@ public:
 
   // The time-of-day stamp of a line, e.g. "09:05:03:042".
   static std::string TimeStamp();
+  static void AppendTimeStamp(std::string& out);
+  static constexpr size_t kStampLen = 12;
 
 private:
   void FlusherLoop();
   void StopLocked();
+  void Append(const std::string& line);
 
   std::atomic<bool> FEnabled{false};
   std::atomic<int> FWriteError{0};
@@ -42,7 +48,8 @@ private:
   std::string FBuffer;
   bool FStopFlusher = false;
   std::condition_variable FWake;
-  std::mutex FIoLock;  // FFile and the order of chunks on disk
+  std::mutex FIoLock;  // FFile, FSpare and the order of chunks on disk
+  std::string FSpare;
   FILE* FFile = nullptr;
   std::thread FFlusher;
   std::mutex FStartStop;  // serialises StartLog/StopLog

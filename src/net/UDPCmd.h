@@ -1,12 +1,13 @@
 #pragma once
 // One command sent or received, the record of one exchange in progress, and the
 // states that polled exchanges report.
+#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <semaphore>
 #include <string>
 
 #include "net/BaseParse.h"
+#include "net/WaitSemaphore.h"
 
 class TUDPCmdTransfer;
 
@@ -54,9 +55,12 @@ private:
 };
 
 struct TReplyWait {
-  std::counting_semaphore<10> WaitObj{0};
+  TWaitSemaphore WaitObj;
   TUDPCmd* Cmd = nullptr;  // not owned
   uint32_t SendTick = 0;
+  // When the ack of a command that waits for its return came: the sender is
+  // not woken for it, and waits for the return from this moment on.
+  std::chrono::steady_clock::time_point AckTime{};
   std::string IP;
   bool CmdError = false;
 };

@@ -78,16 +78,21 @@ void TReceivingThread::Execute(std::promise<bool>* bound) {
   setsockopt(ReceiverSck.Fd(), SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
   FRunning = true;
   bound->set_value(true);
-  std::string data, from;
+  // A unit's ack and return mostly arrive together, and many units answer at
+  // once: each wake-up takes all that is there in one read.
+  std::vector<TDatagram> batch;
+  batch.reserve(TUdpSocket::kBatch);
   for (;;) {
-    TRecvResult r = ReceiverSck.Receive(data, from, -1, &FWaker);
+    TRecvResult r = ReceiverSck.WaitReadable(-1, &FWaker);
     if (r == TRecvResult::Woken) break;
     if (r == TRecvResult::Error) {
       // Not our socket closing: a transient network error must not end reception for good.
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       continue;
     }
-    if (r == TRecvResult::Data) Transfer->OnMsgReceive(data, from);
+    if (r != TRecvResult::Data) continue;
+    ReceiverSck.ReceiveAllNow(batch);
+    for (const TDatagram& d : batch) Transfer->OnMsgReceive(d.Data, d.IP);
   }
   ReceiverSck.Close();
   FRunning = false;
@@ -127,11 +132,10 @@ void TUDPCmdTransfer::Stop() {
 
 void TUDPCmdTransfer::LogFrame(const char* dir, const std::string& ip, const std::string& frame) {
   if (!FLog || !FLog->Enabled()) return;
-  std::string msg = dir;
-  msg += ip;
-  msg += ' ';
-  msg += HexUpper(frame);
-  FLog->WriteLog(msg);
+  std::string head = dir;
+  head += ip;
+  head += ' ';
+  FLog->WriteLogHex(head, frame);
 }
 
 void TUDPCmdTransfer::SendReply(const std::string& frame, const std::string& ip) {
@@ -201,7 +205,12 @@ void TUDPCmdTransfer::ProcReply(uint16_t id, const std::string& ip) {
   std::lock_guard<std::mutex> l(FWaitLock);
   if (TReplyWait* w = TakeFirst(WaitList, same)) {
     w->Cmd->SendSucc = true;
-    w->WaitObj.release();
+    // The return follows the ack at once, as a rule: waking the sender for
+    // the ack as well would cost every exchange a second wake-up.
+    if (w->Cmd->WantReturn)
+      w->AckTime = std::chrono::steady_clock::now();
+    else
+      w->WaitObj.release();
     return;
   }
   if (TReplyWait* w = TakeFirst(SynWaitList, same)) {
@@ -272,8 +281,8 @@ bool TUDPCmdTransfer::SendCmd(uint8_t transCode, TUDPCmd& cmd, const std::string
     if (cmd.WantReturn) ReturnList.push_back(&w);
   }
   TUdpSocket& sock = ThreadSendSocket(FBindAddr);
-  bool signalled = false;
-  for (int attempt = 0; attempt < 3 && !signalled; ++attempt) {
+  bool signalled = false, acked = false;
+  for (int attempt = 0; attempt < 3 && !signalled && !acked; ++attempt) {
     if (!sock.IsOpen()) sock.Open(FBindAddr, 0);
     if (!sock.IsOpen() || !sock.SendTo(frame, destIP, destPort)) {
       char msg[32];
@@ -285,33 +294,31 @@ bool TUDPCmdTransfer::SendCmd(uint8_t transCode, TUDPCmd& cmd, const std::string
     w.SendTick = GetTickCount32();
     LogFrame("UDP S:", destIP, frame);
     signalled = w.WaitObj.try_acquire_for(std::chrono::milliseconds(cmd.ReplyTimeOut));
-  }
-  bool result = false;
-  if (signalled) {
-    bool error, waitReturn;
-    {
+    if (!signalled) {
       std::lock_guard<std::mutex> l(FWaitLock);
-      error = w.CmdError;
-      waitReturn = cmd.WantReturn && cmd.SendSucc && !cmd.ReturnCmd;
-    }
-    if (error) {
-      result = false;
-    } else if (waitReturn) {
-      w.WaitObj.try_acquire_for(std::chrono::milliseconds(cmd.TimeOut));
-      std::lock_guard<std::mutex> l(FWaitLock);
-      result = cmd.ExecSucc && !w.CmdError;
-    } else {
-      result = true;
+      acked = cmd.SendSucc;  // acked, its return still to come
     }
   }
-  {
-    std::lock_guard<std::mutex> l(FWaitLock);
+  // One lock decides the exchange unless its return is still to come; the
+  // records leave the lists under the lock that reads the result.
+  auto finish = [&](bool result) {
     RemoveRecord(WaitList, &w);
     RemoveRecord(ReturnList, &w);
     // A true result for a command that wants a return always comes with the return.
-    if (result && cmd.WantReturn && !cmd.ReturnCmd) result = false;
+    return result && !(cmd.WantReturn && !cmd.ReturnCmd);
+  };
+  std::chrono::steady_clock::time_point returnDeadline;
+  {
+    std::lock_guard<std::mutex> l(FWaitLock);
+    if (!signalled && !acked) return finish(false);
+    if (w.CmdError) return finish(false);
+    if (!(cmd.WantReturn && cmd.SendSucc && !cmd.ReturnCmd)) return finish(true);
+    // The return's time-out runs from the ack.
+    returnDeadline = w.AckTime + std::chrono::milliseconds(cmd.TimeOut);
   }
-  return result;
+  w.WaitObj.try_acquire_until(returnDeadline);
+  std::lock_guard<std::mutex> l(FWaitLock);
+  return finish(cmd.ExecSucc && !w.CmdError);
 }
 
 bool TUDPCmdTransfer::SynSendCmd(uint8_t transCode, TUDPCmd& cmd, const std::string& destIP, uint16_t destPort) {

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 // Datagrams longer than any frame are read whole so the frame check can reject them.
@@ -42,6 +43,7 @@ TUdpSocket& TUdpSocket::operator=(TUdpSocket&& o) noexcept {
     FFd = o.FFd;
     FLastError = o.FLastError;
     FRecvBuf = std::move(o.FRecvBuf);
+    FBatchBuf = std::move(o.FBatchBuf);
     o.FFd = -1;
   }
   return *this;
@@ -129,7 +131,7 @@ bool TUdpSocket::ReceiveNow(std::string& data, std::string& fromIP, uint16_t* fr
   return true;
 }
 
-TRecvResult TUdpSocket::Receive(std::string& data, std::string& fromIP, int timeoutMs, const TWaker* waker) {
+TRecvResult TUdpSocket::WaitReadable(int timeoutMs, const TWaker* waker) {
   if (FFd < 0) return TRecvResult::Error;
   pollfd fds[2] = {{FFd, POLLIN, 0}, {waker ? waker->Fd() : -1, POLLIN, 0}};
   for (;;) {
@@ -141,14 +143,86 @@ TRecvResult TUdpSocket::Receive(std::string& data, std::string& fromIP, int time
     }
     if (r == 0) return TRecvResult::Timeout;
     if (waker && (fds[1].revents & POLLIN)) return TRecvResult::Woken;
-    if (fds[0].revents & (POLLIN | POLLERR)) {
-      if (ReceiveNow(data, fromIP)) return TRecvResult::Data;
-      // A pending ICMP error (port unreachable after a send) is reported here; it is not a datagram.
-      if (FLastError == EAGAIN || FLastError == ECONNREFUSED || FLastError == EINTR) continue;
-      return TRecvResult::Error;
-    }
+    if (fds[0].revents & (POLLIN | POLLERR)) return TRecvResult::Data;
     if (fds[0].revents & POLLNVAL) return TRecvResult::Error;
   }
+}
+
+// A pending ICMP error (port unreachable after a send) is reported by a read;
+// it is not a datagram, and the socket stays usable.
+static bool NoDatagramYet(int error) { return error == EAGAIN || error == ECONNREFUSED || error == EINTR; }
+
+TRecvResult TUdpSocket::Receive(std::string& data, std::string& fromIP, int timeoutMs, const TWaker* waker) {
+  for (;;) {
+    TRecvResult r = WaitReadable(timeoutMs, waker);
+    if (r != TRecvResult::Data) return r;
+    if (ReceiveNow(data, fromIP)) return TRecvResult::Data;
+    if (!NoDatagramYet(FLastError)) return TRecvResult::Error;
+  }
+}
+
+void TUdpSocket::ReceiveAllNow(std::vector<TDatagram>& out) {
+  out.clear();
+  if (FFd < 0) return;
+  if (!FBatchBuf) FBatchBuf = std::make_unique_for_overwrite<char[]>(kBatch * kMaxDatagram);
+  mmsghdr msgs[kBatch] = {};
+  iovec iov[kBatch];
+  sockaddr_in from[kBatch];
+  for (size_t i = 0; i < kBatch; ++i) {
+    iov[i] = {FBatchBuf.get() + i * kMaxDatagram, kMaxDatagram};
+    msgs[i].msg_hdr.msg_iov = &iov[i];
+    msgs[i].msg_hdr.msg_iovlen = 1;
+    msgs[i].msg_hdr.msg_name = &from[i];
+    msgs[i].msg_hdr.msg_namelen = sizeof from[i];
+  }
+  int n;
+  do {
+    n = recvmmsg(FFd, msgs, kBatch, MSG_DONTWAIT, nullptr);
+  } while (n < 0 && errno == ECONNREFUSED);  // the error is consumed by the read that reports it
+  if (n < 0) {
+    FLastError = errno;
+    return;
+  }
+  out.resize(static_cast<size_t>(n));
+  for (size_t i = 0; i < out.size(); ++i) {
+    out[i].Data.assign(static_cast<const char*>(iov[i].iov_base), msgs[i].msg_len);
+    char buf[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &from[i].sin_addr, buf, sizeof buf);
+    out[i].IP = buf;
+    out[i].Port = ntohs(from[i].sin_port);
+  }
+}
+
+bool TUdpSocket::SendAll(const std::vector<TDatagram>& batch) {
+  if (FFd < 0) {
+    FLastError = EBADF;
+    return false;
+  }
+  for (size_t done = 0; done < batch.size();) {
+    const size_t count = std::min(batch.size() - done, kBatch);
+    mmsghdr msgs[kBatch] = {};
+    iovec iov[kBatch];
+    sockaddr_in to[kBatch];
+    for (size_t i = 0; i < count; ++i) {
+      const TDatagram& d = batch[done + i];
+      if (d.IP.empty() || !MakeAddr(d.IP, d.Port, to[i])) {
+        FLastError = EINVAL;
+        return false;
+      }
+      iov[i] = {const_cast<char*>(d.Data.data()), d.Data.size()};
+      msgs[i].msg_hdr.msg_iov = &iov[i];
+      msgs[i].msg_hdr.msg_iovlen = 1;
+      msgs[i].msg_hdr.msg_name = &to[i];
+      msgs[i].msg_hdr.msg_namelen = sizeof to[i];
+    }
+    int n = sendmmsg(FFd, msgs, static_cast<unsigned>(count), 0);
+    if (n <= 0) {
+      FLastError = n < 0 ? errno : EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 bool TestPortUse(uint16_t port, const std::string& bindAddr) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TWaker {
 public:
@@ -21,11 +22,17 @@ private:
 
 enum class TRecvResult { Data, Timeout, Woken, Error };
 
+struct TDatagram {
+  std::string Data, IP;
+  uint16_t Port = 0;
+};
+
 class TUdpSocket {
 public:
   TUdpSocket() = default;
   ~TUdpSocket() { Close(); }
-  TUdpSocket(TUdpSocket&& o) noexcept : FFd(o.FFd), FLastError(o.FLastError), FRecvBuf(std::move(o.FRecvBuf)) {
+  TUdpSocket(TUdpSocket&& o) noexcept
+      : FFd(o.FFd), FLastError(o.FLastError), FRecvBuf(std::move(o.FRecvBuf)), FBatchBuf(std::move(o.FBatchBuf)) {
     o.FFd = -1;
   }
   TUdpSocket& operator=(TUdpSocket&& o) noexcept;
@@ -46,12 +53,25 @@ public:
   // Reads one datagram that is already there; false when none (or on an error).
   bool ReceiveNow(std::string& data, std::string& fromIP, uint16_t* fromPort = nullptr);
 
+  // Batches, for the sockets that carry many datagrams: one system call moves
+  // what would take one each.
+  // Waits up to timeoutMs (negative: for ever) until a datagram can be read.
+  // Data means readable; a waker, when given, ends the wait.
+  TRecvResult WaitReadable(int timeoutMs, const TWaker* waker = nullptr);
+  // Reads the datagrams already there, up to kBatch; `out` holds exactly those
+  // read, and is empty when there are none (or on an error).
+  static constexpr size_t kBatch = 8;
+  void ReceiveAllNow(std::vector<TDatagram>& out);
+  // Sends the datagrams in order; false when one is not sent (later ones are not tried).
+  bool SendAll(const std::vector<TDatagram>& batch);
+
 private:
   int FFd = -1;
   int FLastError = 0;
   // Room for the largest datagram, made on the first receive and never cleared:
   // sizing the caller's string to it would zero 64 KiB per datagram.
   std::unique_ptr<char[]> FRecvBuf;
+  std::unique_ptr<char[]> FBatchBuf;  // kBatch such rooms, made on the first batch
 };
 
 // True when a UDP socket can be bound to bindAddr ("" = any address) at port.

@@ -139,6 +139,35 @@ TEST(Transport, ErrorReplyOrMissingReturnFails) {
   EXPECT_TRUE(n.T->SendCmd(0xF1, *cmd, n.Dev, n.Port));
 }
 
+// The sender sleeps through the ack of a command that waits for its return:
+// a return later than the ack's time-out still completes the exchange, without
+// a resend, and the return's own time-out runs from the ack.
+TEST(Transport, ReturnLaterThanTheAckTimeOutCompletesWithoutResend) {
+  TNet n(12);
+  std::atomic<int> returnAfterMs{150};
+  TFakeDevice dev(n.Dev, n.Port, [&](TFakeDevice& d, const std::string& f, const std::string& from) {
+    if (IsAck(f)) return;
+    d.Send(TFakeDevice::Ack(f, from), from, n.Port);
+    std::this_thread::sleep_for(std::chrono::milliseconds(returnAfterMs.load()));
+    d.Send(TFakeDevice::Return(f, from, ReadReturnBody("LATE")), from, n.Port);
+  });
+  auto cmd = n.ReadCmd(400, 60);
+  ASSERT_TRUE(n.T->SendCmd(0xF1, *cmd, n.Dev, n.Port));
+  ASSERT_NE(cmd->ReturnParse<TParse_ReadProperty_R>(), nullptr);
+  EXPECT_EQ(cmd->ReturnParse<TParse_ReadProperty_R>()->PropData, "LATE");
+  ASSERT_TRUE(dev.WaitReceived(2));
+  EXPECT_FALSE(IsAck(dev.Received()[0]));
+  EXPECT_TRUE(IsAck(dev.Received()[1]));  // the system's ack of the return, no second command
+
+  returnAfterMs = 300;  // after the return's time-out of 150 ms from the ack
+  cmd = n.ReadCmd(150, 60);
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(n.T->SendCmd(0xF1, *cmd, n.Dev, n.Port));
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(150));
+  EXPECT_TRUE(cmd->SendSucc);
+  EXPECT_EQ(cmd->ReturnCmd, nullptr);
+}
+
 TEST(Transport, ReceivedDatagramsAreCheckedAnsweredAndQueued) {
   TNet n(5);
   TUdpSocket dev;
