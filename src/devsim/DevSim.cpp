@@ -29,7 +29,7 @@ public:
     if (delayMs <= 0) {
       // A unit answering a datagram sends its ack and return together: they
       // leave in one system call once the datagram is handled.
-      if (std::this_thread::get_id() == FThread.get_id()) {
+      if (tRunning == this) {
         if (!FPending.empty() && FPendingSock != &sock) FlushPending();
         FPendingSock = &sock;
         FPending.push_back({std::move(data), std::move(ip), port});
@@ -71,6 +71,7 @@ private:
   // is read per ready socket and turn: a socket with more stays ready, and no
   // read is spent learning that a socket is empty.
   void Run() {
+    tRunning = this;
     struct TSlot {
       TDevSimUnit* Unit;
       bool ResPort;
@@ -150,6 +151,7 @@ private:
     }
   }
 
+  static thread_local TDevSimWorker* tRunning;  // the worker whose Run this thread is in
   std::vector<TDevSimUnit*> FUnits;
   TWaker FWaker;
   std::thread FThread;
@@ -162,6 +164,8 @@ private:
   TUdpSocket* FPendingSock = nullptr;
   std::vector<TDatagram> FPending;
 };
+
+thread_local TDevSimWorker* TDevSimWorker::tRunning = nullptr;
 
 TDevSim::TDevSim(TDevSimOptions options) : FOptions(std::move(options)), FLog(std::make_unique<TCommLog>()) {
   if (!FOptions.LogFile.empty()) FLog->StartLog(FOptions.LogFile);
