@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <cstring>
 
 void PutU8(std::string& s, uint8_t v) { s.push_back(static_cast<char>(v)); }
 void PutU16(std::string& s, uint16_t v) {
@@ -18,14 +19,28 @@ void PutFixed(std::string& s, const std::string& text, size_t width) {
   s += t;
 }
 
+namespace {
+// Both digits of every byte value, so a byte costs one look-up.
+struct THexPairs {
+  char Pairs[256][2];
+  THexPairs() {
+    static const char digits[] = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b) {
+      Pairs[b][0] = digits[b >> 4];
+      Pairs[b][1] = digits[b & 0x0F];
+    }
+  }
+};
+const THexPairs kHexPairs;
+}  // namespace
+
 void AppendHexUpper(std::string& out, const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
   size_t at = out.size();
   out.resize(at + bytes.size() * 2);
+  char* p = out.data() + at;
   for (char c : bytes) {
-    auto b = static_cast<unsigned char>(c);
-    out[at++] = digits[b >> 4];
-    out[at++] = digits[b & 0x0F];
+    std::memcpy(p, kHexPairs.Pairs[static_cast<unsigned char>(c)], 2);
+    p += 2;
   }
 }
 

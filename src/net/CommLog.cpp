@@ -27,9 +27,9 @@ void TCommLog::AppendTimeStamp(std::string& out) {
     std::snprintf(hms, sizeof hms, "%02d:%02d:%02d:", tm.tm_hour, tm.tm_min, tm.tm_sec);
     lastSecond = t;
   }
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%s%03d", hms, ms);
-  out += buf;
+  const char msDigits[3] = {static_cast<char>('0' + ms / 100), static_cast<char>('0' + ms / 10 % 10),
+                            static_cast<char>('0' + ms % 10)};
+  out.append(hms, 9).append(msDigits, 3);
 }
 
 std::string TCommLog::TimeStamp() {
