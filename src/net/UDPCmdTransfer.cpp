@@ -81,7 +81,7 @@ void TReceivingThread::Execute(std::promise<bool>* bound) {
   // A unit's ack and return mostly arrive together, and many units answer at
   // once: each wake-up takes all that is there in one read.
   std::vector<TDatagram> batch;
-  batch.reserve(TUdpSocket::kBatch);
+  TUdpSocket::TBatchRoom room;
   for (;;) {
     TRecvResult r = ReceiverSck.WaitReadable(-1, &FWaker);
     if (r == TRecvResult::Woken) break;
@@ -91,7 +91,7 @@ void TReceivingThread::Execute(std::promise<bool>* bound) {
       continue;
     }
     if (r != TRecvResult::Data) continue;
-    ReceiverSck.ReceiveAllNow(batch);
+    ReceiverSck.ReceiveAllNow(batch, room);
     for (const TDatagram& d : batch) Transfer->OnMsgReceive(d.Data, d.IP);
   }
   ReceiverSck.Close();

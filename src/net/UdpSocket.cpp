@@ -43,7 +43,6 @@ TUdpSocket& TUdpSocket::operator=(TUdpSocket&& o) noexcept {
     FFd = o.FFd;
     FLastError = o.FLastError;
     FRecvBuf = std::move(o.FRecvBuf);
-    FBatchBuf = std::move(o.FBatchBuf);
     o.FFd = -1;
   }
   return *this;
@@ -161,15 +160,15 @@ TRecvResult TUdpSocket::Receive(std::string& data, std::string& fromIP, int time
   }
 }
 
-void TUdpSocket::ReceiveAllNow(std::vector<TDatagram>& out) {
+void TUdpSocket::ReceiveAllNow(std::vector<TDatagram>& out, TBatchRoom& room) {
   out.clear();
   if (FFd < 0) return;
-  if (!FBatchBuf) FBatchBuf = std::make_unique_for_overwrite<char[]>(kBatch * kMaxDatagram);
+  if (!room.Buf) room.Buf = std::make_unique_for_overwrite<char[]>(kBatch * kMaxDatagram);
   mmsghdr msgs[kBatch] = {};
   iovec iov[kBatch];
   sockaddr_in from[kBatch];
   for (size_t i = 0; i < kBatch; ++i) {
-    iov[i] = {FBatchBuf.get() + i * kMaxDatagram, kMaxDatagram};
+    iov[i] = {room.Buf.get() + i * kMaxDatagram, kMaxDatagram};
     msgs[i].msg_hdr.msg_iov = &iov[i];
     msgs[i].msg_hdr.msg_iovlen = 1;
     msgs[i].msg_hdr.msg_name = &from[i];

@@ -31,8 +31,7 @@ class TUdpSocket {
 public:
   TUdpSocket() = default;
   ~TUdpSocket() { Close(); }
-  TUdpSocket(TUdpSocket&& o) noexcept
-      : FFd(o.FFd), FLastError(o.FLastError), FRecvBuf(std::move(o.FRecvBuf)), FBatchBuf(std::move(o.FBatchBuf)) {
+  TUdpSocket(TUdpSocket&& o) noexcept : FFd(o.FFd), FLastError(o.FLastError), FRecvBuf(std::move(o.FRecvBuf)) {
     o.FFd = -1;
   }
   TUdpSocket& operator=(TUdpSocket&& o) noexcept;
@@ -58,10 +57,15 @@ public:
   // Waits up to timeoutMs (negative: for ever) until a datagram can be read.
   // Data means readable; a waker, when given, ends the wait.
   TRecvResult WaitReadable(int timeoutMs, const TWaker* waker = nullptr);
+  // Room for kBatch datagrams of any size, made on first use; one room serves
+  // all the sockets a thread reads.
+  static constexpr size_t kBatch = 8;
+  struct TBatchRoom {
+    std::unique_ptr<char[]> Buf;
+  };
   // Reads the datagrams already there, up to kBatch; `out` holds exactly those
   // read, and is empty when there are none (or on an error).
-  static constexpr size_t kBatch = 8;
-  void ReceiveAllNow(std::vector<TDatagram>& out);
+  void ReceiveAllNow(std::vector<TDatagram>& out, TBatchRoom& room);
   // Sends the datagrams in order; false when one is not sent (later ones are not tried).
   bool SendAll(const std::vector<TDatagram>& batch);
 
@@ -71,7 +75,6 @@ private:
   // Room for the largest datagram, made on the first receive and never cleared:
   // sizing the caller's string to it would zero 64 KiB per datagram.
   std::unique_ptr<char[]> FRecvBuf;
-  std::unique_ptr<char[]> FBatchBuf;  // kBatch such rooms, made on the first batch
 };
 
 // True when a UDP socket can be bound to bindAddr ("" = any address) at port.

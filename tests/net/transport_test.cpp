@@ -396,6 +396,44 @@ TEST(Transport, ASocketReceivesEachDatagramWholeWhateverCameBefore) {
 
 // A thread sends its exchanges from one socket, and always from the sending
 // transport's own address.
+// Batches move datagrams whole and in order, a batch read takes at most a
+// batch, and one room serves several sockets.
+TEST(Transport, BatchesSendAndReadDatagramsWholeAndInOrder) {
+  TUdpSocket a, b, c;
+  ASSERT_TRUE(a.Open("127.21.13.1", 0));
+  ASSERT_TRUE(b.Open("127.21.13.2", 0));
+  ASSERT_TRUE(c.Open("127.21.13.3", 0));
+  std::vector<TDatagram> out;
+  for (int i = 0; i < 10; ++i)
+    out.push_back({i == 3 ? std::string(60000, 'x') : std::string(static_cast<size_t>(i), char('a' + i)),
+                   "127.21.13.2", b.LocalPort()});
+  out.push_back({"to c", "127.21.13.3", c.LocalPort()});
+  ASSERT_TRUE(a.SendAll(out));
+  ASSERT_EQ(b.WaitReadable(1000), TRecvResult::Data);
+  ASSERT_EQ(c.WaitReadable(1000), TRecvResult::Data);
+
+  TUdpSocket::TBatchRoom room;
+  std::vector<TDatagram> got, batch;
+  for (int reads = 0; reads < 10 && got.size() < 10; ++reads) {
+    b.ReceiveAllNow(batch, room);
+    ASSERT_LE(batch.size(), TUdpSocket::kBatch);
+    got.insert(got.end(), batch.begin(), batch.end());
+  }
+  ASSERT_EQ(got.size(), 10u);
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].Data, out[i].Data) << i;
+    EXPECT_EQ(got[i].IP, "127.21.13.1");
+    EXPECT_EQ(got[i].Port, a.LocalPort());
+  }
+  b.ReceiveAllNow(batch, room);
+  EXPECT_TRUE(batch.empty());
+  c.ReceiveAllNow(batch, room);
+  ASSERT_EQ(batch.size(), 1u);
+  EXPECT_EQ(batch[0].Data, "to c");
+
+  EXPECT_FALSE(a.SendAll({{"x", "not an address", 1}}));
+}
+
 TEST(Transport, AThreadKeepsOneSendingSocketPerAddress) {
   TNet n(10);
   TUdpSocket dev;
