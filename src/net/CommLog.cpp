@@ -32,12 +32,6 @@ void TCommLog::AppendTimeStamp(std::string& out) {
   out.append(hms, 9).append(msDigits, 3);
 }
 
-std::string TCommLog::TimeStamp() {
-  std::string s;
-  AppendTimeStamp(s);
-  return s;
-}
-
 bool TCommLog::StartLog(const std::string& fileName) {
   std::lock_guard<std::mutex> ss(FStartStop);
   StopLocked();

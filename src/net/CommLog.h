@@ -32,12 +32,11 @@ public:
   // disk), or 0; the lines of a failed write are lost, the log goes on.
   int WriteError() const { return FWriteError.load(); }
 
-  // The time-of-day stamp of a line, e.g. "09:05:03:042".
-  static std::string TimeStamp();
+  // Appends the time-of-day stamp of a line, e.g. "09:05:03:042".
   static void AppendTimeStamp(std::string& out);
-  static constexpr size_t kStampLen = 12;
 
 private:
+  static constexpr size_t kStampLen = 12;
   void FlusherLoop();
   void StopLocked();
   void Append(const std::string& line);
