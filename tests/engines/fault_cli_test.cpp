@@ -89,7 +89,7 @@ TEST(FaultCli, CtrlCDuringAnUpgradeCancelsTheTransferAndExitsWithOne) {
   EXPECT_EQ(lines[0].Status + "|" + lines[0].Brief, "Failed|stopped: Downloading ...");
   EXPECT_EQ(lines[1].Status + "|" + lines[1].Brief, "Finished|Finished");
   EXPECT_LT(rig.Sim->CommandsReceived(ip5), packets);  // stopped mid-transfer
-  EXPECT_EQ(fault::ThreadCount(), threads);  // every worker and transport thread of the run has ended
+  EXPECT_TRUE(fault::ThreadsBackTo(threads));  // every worker and transport thread of the run has ended
   EXPECT_FALSE(rig.Sim->Resource(ip5, 0).has_value());
   EXPECT_EQ(rig.Sim->Version(ip5), "V1.0.0");
   EXPECT_EQ(rig.Received(0x30, 0x04, 5), 1);  // one cancel, as the firmware window's Remove sends
@@ -115,7 +115,7 @@ TEST(FaultCli, CtrlCDuringADownloadCancelsItAndExitsWithOne) {
   ASSERT_EQ(lines.size(), 2u) << rig.Out;
   EXPECT_EQ(lines[0].Status + "|" + lines[0].Brief, "Unsynchronized|stopped");
   EXPECT_EQ(lines[1].Status + "|" + lines[1].Brief, "Synchronized|finished");
-  EXPECT_EQ(fault::ThreadCount(), threads);
+  EXPECT_TRUE(fault::ThreadsBackTo(threads));
   EXPECT_FALSE(rig.Sim->Resource(ip3, 1002).has_value());
   EXPECT_EQ(rig.Received(0x30, 0x04, 3), 1);
 }

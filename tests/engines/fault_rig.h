@@ -49,11 +49,23 @@ inline int ThreadCount() {
   return -1;
 }
 
+// A thread that has been joined can still be counted for a moment, until the
+// kernel has reaped it; under load that moment grows. So a count is "back"
+// when it has fallen to the baseline or below, waited for up to a second.
+inline bool ThreadsBackTo(int baseline) {
+  for (int i = 0; i < 100 && ThreadCount() > baseline; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return ThreadCount() <= baseline;
+}
+
 // Under ThreadSanitizer the runtime adds a thread of its own with the first
 // thread a program starts; starting one before counting keeps it out of the
-// comparison.
+// comparison. The probe thread itself is waited out so it does not raise the
+// baseline.
 inline int SettledThreadCount() {
+  const int before = ThreadCount();
   std::thread([] {}).join();
+  ThreadsBackTo(before);
   return ThreadCount();
 }
 
@@ -110,11 +122,7 @@ struct TFaultRig : TThreadBaseline, e2e::TSimSite {
     Sim.reset();
   }
   // True when every thread the rig started has ended (waits a little for joins in flight).
-  bool BackToBaselineThreads() const {
-    for (int i = 0; i < 100 && ThreadCount() != BaselineThreads; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return ThreadCount() == BaselineThreads;
-  }
+  bool BackToBaselineThreads() const { return ThreadsBackTo(BaselineThreads); }
 
   static std::string Address(int n, int host) { return "127.71." + std::to_string(n) + "." + std::to_string(host); }
   std::string Addr(int host) const { return Address(N, host); }
