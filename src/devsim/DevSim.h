@@ -76,7 +76,7 @@ struct TDevSimUnitConfig {
 struct TPropertyDefault {
   std::string Value;
   int ElemSize = 1;
-  std::string Name;
+  std::string Name{};
   int32_t DataType = 0;  // 0: unknown
 };
 // Default properties of a device by class ("IPG", "GL", "CS", "DS", "IM") and device type.

@@ -205,7 +205,9 @@ TEST(DataSet, BooleanFieldConversions) {
     }
     EXPECT_EQ(err, "") << c.in;
     EXPECT_EQ(b.IsNull(), c.want == -1) << c.in;
-    if (c.want >= 0) EXPECT_EQ(b.AsBoolean(), c.want == 1) << c.in;
+    if (c.want >= 0) {
+      EXPECT_EQ(b.AsBoolean(), c.want == 1) << c.in;
+    }
   }
 
   struct {

@@ -86,8 +86,11 @@ TEST_F(PageTest, RowsFollowGroupsAndViewOrder) {
   strict.CheckPermission = [](const TPermission* p) { return p && p->FID == 0; };
   strict.SetViewID("V1");
   ASSERT_TRUE(strict.LoadContent());
-  for (const auto& r : strict.Rows())
-    if (!r->IsGroup && r->ParentGroup->FID == 11) EXPECT_FALSE(r->Editable) << r->Row->Caption;
+  for (const auto& r : strict.Rows()) {
+    if (!r->IsGroup && r->ParentGroup->FID == 11) {
+      EXPECT_FALSE(r->Editable) << r->Row->Caption;
+    }
+  }
 
   TDevicePage none(ptParameter);
   none.SetViewID("unknown");

@@ -149,7 +149,7 @@ struct TFakeHost : IIPNodeRunHost, IIPSetupSender, IOnlineChecker {
     int NodeID;
     bool Selected;
     int State = 0;
-    std::string Serial, Mac;
+    std::string Serial{}, Mac{};
   };
   std::vector<TRow> Rows;
   std::vector<std::string> Sent;

@@ -350,7 +350,7 @@ TEST_F(ProjectTreeTest, StationsSortAsBytesAndDeletesCleanUpVideo) {
   Tree.Select(unit);  // a DS & IM unit: monitors go to its second group
   std::vector<std::string> expect;
   for (int a = 128; a >= 1; --a) {
-    char buf[8];
+    char buf[12];
     snprintf(buf, sizeof buf, "%02d", a);
     Tree.OnAddIMNode(*AddStation<TIMNode>(u->IMNodes(), buf));
   }

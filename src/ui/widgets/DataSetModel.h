@@ -40,8 +40,8 @@ struct TGridColumn {
   bool StateIconOnly = false;      // ckState: no text beside the icon
   bool CheckInternal = false;      // ckCheck on a grid-only field: a click on a browsing row is
                                    // the frame's own write (no OnValidate/OnCommit)
-  std::vector<TChoiceItem> Choices;  // ckChoice and ckState
-  std::string ButtonText;          // ckButton without a field: the caption of every button
+  std::vector<TChoiceItem> Choices{};  // ckChoice and ckState
+  std::string ButtonText{};        // ckButton without a field: the caption of every button
 };
 
 // A grid column, and a hidden read-only one (a key the frame needs but the user never sees).
