@@ -60,13 +60,18 @@ inline bool ThreadsBackTo(int baseline) {
 
 // Under ThreadSanitizer the runtime adds a thread of its own with the first
 // thread a program starts; starting one before counting keeps it out of the
-// comparison. The probe thread itself is waited out so it does not raise the
-// baseline.
+// comparison. The count is read once it holds still for 10 ms, so the joined
+// probe is no longer in it.
 inline int SettledThreadCount() {
-  const int before = ThreadCount();
   std::thread([] {}).join();
-  ThreadsBackTo(before);
-  return ThreadCount();
+  int count = ThreadCount();
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int now = ThreadCount();
+    if (now == count) break;
+    count = now;
+  }
+  return count;
 }
 
 inline long long MsSince(TClock::time_point t) {
