@@ -209,6 +209,17 @@ std::string TDevSim::DefaultUnitDevType(uint8_t ipNodeType) {
   }
 }
 
+std::string TDevSim::UnitModel(uint8_t ipNodeType) {
+  switch (ipNodeType) {
+    case 1: return "KV-GL3200";
+    case 2: return "KV-IPC2200";
+    case 3: return "KV-IPG2100";
+    case 4: return "KV-IPD2300";
+    case 5: return "KV-IPM2400";
+    default: return {};
+  }
+}
+
 std::string TDevSim::DefaultStationDevType(const std::string& deviceClass) { return "KV-" + deviceClass; }
 
 void TDevSim::SetPropertyDefaults(TPropertyDefaultsFn fn) { FDefaults = std::move(fn); }
@@ -228,11 +239,12 @@ bool TDevSim::AddUnit(TDevSimUnitConfig config, std::string* error) {
     config.Faults = it != FOptions.Faults.end() ? it->second : FOptions.DefaultFaults;
   }
   if (auto it = FOptions.DevTypes.find(config.IP); it != FOptions.DevTypes.end()) config.DevType = it->second;
-  if (FDiscovery && !config.Faults->Absent)
-    FDiscovery->AddUnit(TDiscoveryResponder::MakeUnit(
-        config.IP, config.NodeID, config.DevType.empty() ? DefaultUnitDevType(config.IPNodeType) : config.DevType,
-        config.Serialno, config.Mac, config.Mask, config.Gateway));
+  const TDevSimUnitConfig c = config;
   FUnits.push_back(std::make_unique<TDevSimUnit>(std::move(config), FOptions, FDefaults, FLog.get()));
+  // Discovery reports the type the unit answers as its property 2.
+  if (FDiscovery && !c.Faults->Absent)
+    FDiscovery->AddUnit(TDiscoveryResponder::MakeUnit(c.IP, c.NodeID, FUnits.back()->UnitDevType(), c.Serialno, c.Mac,
+                                                      c.Mask, c.Gateway));
   return true;
 }
 

@@ -149,6 +149,9 @@ public:
 
   // Property 2 of a unit or station when nothing else names it.
   static std::string DefaultUnitDevType(uint8_t ipNodeType);
+  // The model of each unit kind in the shipped device library ("" for none): a
+  // unit without a type of its own is that model when the library has its view.
+  static std::string UnitModel(uint8_t ipNodeType);
   static std::string DefaultStationDevType(const std::string& deviceClass);
 
 private:

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "devsim/DevSimValues.h"
 #include "devsim/DiscoveryResponder.h"
 #include "devsim/FirmwarePackage.h"
 #include "library/ValueCodec.h"
@@ -64,10 +66,16 @@ void TDevSimUnit::SetOwnValues(std::map<uint16_t, TPropertyDefault>& props, bool
   const TNetIPNode n = TDiscoveryResponder::MakeUnit(FConfig.IP, FConfig.NodeID, "", FConfig.Serialno, FConfig.Mac,
                                                      FConfig.Mask, FConfig.Gateway);
   const std::map<std::string, std::string> own = {
-      {"IPAddr", n.IP}, {"NetMask", n.Mask}, {"Gateway", n.Gateway}, {"NodeNo", std::to_string(n.Nodeid)}};
+      {"IPAddr", n.IP},         {"NetMask", n.Mask}, {"Gateway", n.Gateway}, {"NodeNo", std::to_string(n.Nodeid)},
+      {"SerialNo", n.Serialno}, {"MacAddr", n.Mac}};
+  SetNamedValues(props, own, addressOnly ? "IPAddr" : "");
+}
+
+void TDevSimUnit::SetNamedValues(std::map<uint16_t, TPropertyDefault>& props,
+                                 const std::map<std::string, std::string>& own, const std::string& only) {
   for (auto& [id, p] : props) {
     auto it = own.find(p.Name);
-    if (it == own.end() || p.DataType == 0 || (addressOnly && it->first != "IPAddr")) continue;
+    if (it == own.end() || p.DataType == 0 || (!only.empty() && it->first != only)) continue;
     try {
       p.Value = EncodeDPTValue(p.DataType, it->second);
     } catch (const std::exception&) {
@@ -77,12 +85,14 @@ void TDevSimUnit::SetOwnValues(std::map<uint16_t, TPropertyDefault>& props, bool
 }
 
 void TDevSimUnit::InitDevices(const TPropertyDefaultsFn& defaults) {
-  auto make = [&](const std::string& cls, std::string devType, const std::string& fallback) {
+  // Without a type of its own a device is the library's model for its kind,
+  // else the first view of its class, else a name made up from the kind.
+  auto make = [&](const std::string& cls, std::string devType, const std::string& model, const std::string& fallback) {
     TDevice d;
     d.DeviceClass = cls;
     std::map<uint16_t, TPropertyDefault> props;
     if (defaults && devType.empty()) {
-      props = defaults(cls, "");
+      props = defaults(cls, model);
       auto it = props.find(2);
       if (it != props.end()) devType = TrimCtl(it->second.Value);
     }
@@ -97,12 +107,29 @@ void TDevSimUnit::InitDevices(const TPropertyDefaultsFn& defaults) {
     return d;
   };
   const std::string unitClass = FConfig.IPNodeType == 1 ? "GL" : "IPG";
-  TDevice unit = make(unitClass, FConfig.DevType, TDevSim::DefaultUnitDevType(FConfig.IPNodeType));
+  TDevice unit = make(unitClass, FConfig.DevType, TDevSim::UnitModel(FConfig.IPNodeType),
+                      TDevSim::DefaultUnitDevType(FConfig.IPNodeType));
   SetOwnValues(unit.Props, false);
   FUnitDefaults = unit.Props;
   FDevices[kUnitAddr] = std::move(unit);
-  for (const auto& s : FConfig.Stations)
-    FDevices[s.DeviceAddr] = make(s.DeviceClass, s.DevType, TDevSim::DefaultStationDevType(s.DeviceClass));
+  std::string ip = IPToBytes(FConfig.IP);
+  ip.resize(4, '\0');
+  for (const auto& s : FConfig.Stations) {
+    TDevice d = make(s.DeviceClass, s.DevType, "", TDevSim::DefaultStationDevType(s.DeviceClass));
+    // A station's identity: its bus address and a serial number of its own.
+    const int bus = s.DeviceClass == "IM" ? s.DeviceAddr : s.DeviceAddr - 319;
+    char serial[32];
+    std::snprintf(serial, sizeof serial, "%s%03u%03u%05u", s.DeviceClass.c_str(), static_cast<unsigned char>(ip[2]),
+                  static_cast<unsigned char>(ip[3]), static_cast<unsigned>(s.DeviceAddr));
+    SetNamedValues(d.Props, {{"BusAddr", std::to_string(bus)}, {"SerialNo", serial}}, "");
+    FDevices[s.DeviceAddr] = std::move(d);
+  }
+}
+
+std::string TDevSimUnit::UnitDevType() const {
+  std::lock_guard<std::mutex> l(FMutex);
+  auto it = FDevices.find(kUnitAddr);
+  return it == FDevices.end() ? std::string() : it->second.DevType;
 }
 
 bool TDevSimUnit::Open(std::string* error) {
@@ -390,6 +417,8 @@ TDevSimUnit::TBody TDevSimUnit::WriteProperty(const std::string& body) {
     if (p.Value.size() < off + q.PropData.size()) p.Value.resize(off + q.PropData.size(), '\0');
     p.Value.replace(off, q.PropData.size(), q.PropData);
     r.ReturnCode = 0;
+    FWritten[q.DeviceAddr == 0 ? kUnitAddr : q.DeviceAddr][q.PropertyID] = p.Value;
+    if (!SaveWrittenValues(StoreFolder(), FWritten)) LogLine("cannot keep written values in " + StoreFolder());
   }
   r.DoPacking();
   return r.CmdData;
@@ -397,6 +426,7 @@ TDevSimUnit::TBody TDevSimUnit::WriteProperty(const std::string& body) {
 
 TDevSimUnit::TBody TDevSimUnit::ResetProperty() {
   FDevices[kUnitAddr].Props = FUnitDefaults;
+  if (FWritten.erase(kUnitAddr)) SaveWrittenValues(StoreFolder(), FWritten);
   return std::string();
 }
 
@@ -524,6 +554,13 @@ void TDevSimUnit::LoadStore() {
   const std::string folder = StoreFolder();
   std::error_code ec;
   if (folder.empty() || !fs::is_directory(folder, ec)) return;
+  // Values written in an earlier run, for the devices this unit still has.
+  FWritten = LoadWrittenValues(folder);
+  for (auto& [addr, props] : FWritten) {
+    auto d = FDevices.find(addr);
+    if (d == FDevices.end()) continue;
+    for (const auto& [id, bytes] : props) d->second.Props[id].Value = bytes;
+  }
   for (const auto& e : fs::directory_iterator(folder, ec)) {
     const std::string name = e.path().filename().string();
     size_t us = name.find('_');

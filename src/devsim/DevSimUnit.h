@@ -48,6 +48,7 @@ public:
   std::string PropertyValue(uint16_t deviceAddr, uint16_t propertyID) const;
   std::string Version() const;
   int CommandsReceived() const;
+  std::string UnitDevType() const;  // property 2 of the unit itself
 
 private:
   struct TDevice {
@@ -82,6 +83,9 @@ private:
   void InitDevices(const TPropertyDefaultsFn& defaults);
   // Puts the unit's own network settings into the library properties of those names.
   void SetOwnValues(std::map<uint16_t, TPropertyDefault>& props, bool addressOnly) const;
+  // Encodes each named value into the library property of that name (all, or `only` that one).
+  static void SetNamedValues(std::map<uint16_t, TPropertyDefault>& props,
+                             const std::map<std::string, std::string>& own, const std::string& only);
   TDevice* DeviceAt(uint16_t addr);
   bool Drop();
   bool Roll(int percent);
@@ -126,6 +130,7 @@ private:
   std::mt19937 FRng;
   std::map<uint16_t, TDevice> FDevices;  // by device address; 0xFFFF (also asked as 0) is the unit
   std::map<uint16_t, TPropertyDefault> FUnitDefaults;
+  std::map<uint16_t, std::map<uint16_t, std::string>> FWritten;  // kept in the store (DevSimValues.h)
   std::map<uint16_t, TDownload> FDownloads;
   std::map<uint16_t, TDevSimResource> FResources;
   std::deque<TSent> FRecent;

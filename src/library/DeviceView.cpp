@@ -35,7 +35,8 @@ TDeviceDefine& TDeviceView::Define() {
 
 bool TDeviceView::LoadFromFile(const std::string& fileName) {
   pugi::xml_document doc;
-  if (!doc.load_file((FLibPath + fileName).c_str())) return false;
+  std::string error;
+  if (!ReadXmlFile(doc, FLibPath + fileName, error)) return false;
   pugi::xml_node root = doc.child("Root");
   if (!root) return false;
   if (std::string(root.attribute("FileType").value()) != "DeviceView" || !root.attribute("FileType"))

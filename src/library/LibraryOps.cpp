@@ -5,6 +5,7 @@
 #include "i18n/Lang.h"
 #include "i18n/Messages.h"
 #include "library/LibRuntime.h"
+#include "library/ViewCheck.h"
 #include "library/ViewManager.h"
 #include "model/Utility.h"
 
@@ -16,7 +17,9 @@ TViewFile* ImportOneView(const std::string& fileName) {
   if (!view.LoadFromFile(src.filename().string())) ErrorMsg(LangStr("DM_ERR_InvalidDeviceView"));
   // A reference the catalogs lack could not be resolved by any page: refuse
   // the view rather than put a definition into the library that cannot work.
-  const std::string problem = view.Define().CheckWritable();
+  std::string problem = view.Define().CheckWritable();
+  // Nor one whose editors could not show their defaults.
+  if (problem.empty()) problem = CheckDefineUsable(view.Define());
   if (!problem.empty()) ErrorMsg(LangStr("DM_ERR_InvalidDeviceView") + "\n" + problem);
 
   TViewManager& lib = ViewLib();

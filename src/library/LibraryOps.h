@@ -8,7 +8,8 @@ class TViewFile;
 // Reads the view file, writes its library copy (named after a new view ID) to
 // the library folder and appends the entry to ViewLib and "DevList.xml".
 // ErrorMsg (EAbort) for a file that is not a device view or whose definition
-// names data types, permissions or view types the catalogs lack;
+// names data types, permissions or view types the catalogs lack, or whose
+// editors or data types could not work (CheckDefineUsable);
 // EConvertError for a malformed definition; EFileError when the library
 // cannot be written (nothing is added then).
 TViewFile* ImportOneView(const std::string& fileName);

@@ -1,5 +1,7 @@
 #include "library/ViewDefaults.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 #include "library/LibRuntime.h"
@@ -19,6 +21,7 @@ std::vector<TViewDefaults> LoadViewDefaults(const std::string& libPath) {
     d.DeviceClass = e->DeviceClass();
     d.DeviceType = e->DeviceType();
     d.ViewID = e->ViewID();
+    d.Version = e->Version();
     auto add = [&](const TBaseParam& p, const std::string& text) {
       if (!p.FDPType) return;
       try {
@@ -38,13 +41,26 @@ std::vector<TViewDefaults> LoadViewDefaults(const std::string& libPath) {
   return all;
 }
 
+// "01.04.12" as numbers, so 01.10.00 is newer than 01.09.00 and 100 newer than 99.
+static std::vector<long> VersionParts(const std::string& version) {
+  std::vector<long> parts;
+  size_t i = 0;
+  while (i <= version.size()) {
+    const size_t dot = std::min(version.find('.', i), version.size());
+    parts.push_back(std::strtol(version.substr(i, dot - i).c_str(), nullptr, 10));
+    i = dot + 1;
+  }
+  return parts;
+}
+
 const TViewDefaults* FindViewDefaults(const std::vector<TViewDefaults>& all, const std::string& deviceClass,
                                       const std::string& deviceType) {
   const TViewDefaults* first = nullptr;
+  const TViewDefaults* newest = nullptr;
   for (const auto& d : all) {
     if (d.DeviceClass != deviceClass) continue;
-    if (d.DeviceType == deviceType) return &d;
     if (!first) first = &d;
+    if (d.DeviceType == deviceType && (!newest || VersionParts(d.Version) > VersionParts(newest->Version))) newest = &d;
   }
-  return first;
+  return newest ? newest : first;
 }

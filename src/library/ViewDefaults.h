@@ -12,6 +12,7 @@ struct TViewDefaults {
   std::string DeviceClass;
   std::string DeviceType;
   std::string ViewID;
+  std::string Version;  // "BB.MM.SS"
   std::map<int32_t, std::string> Values;  // ID -> wire bytes
   struct TNamed {
     std::string Name;
@@ -25,7 +26,8 @@ struct TViewDefaults {
 // other threads use a library runtime.
 std::vector<TViewDefaults> LoadViewDefaults(const std::string& libPath);
 
-// The view of that class and type; with an empty or unknown type the first view
-// of the class; none when the class has no view.
+// The view of that class and type, the newest version when the library has
+// several; with an empty or unknown type the first view of the class; none
+// when the class has no view.
 const TViewDefaults* FindViewDefaults(const std::vector<TViewDefaults>& all, const std::string& deviceClass,
                                       const std::string& deviceType);

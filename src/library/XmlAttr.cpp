@@ -5,6 +5,7 @@
 #include "model/Errors.h"
 #include "model/TextFile.h"
 #include "model/Utility.h"
+#include "model/XmlEncoding.h"
 
 std::optional<int32_t> ParseDecInt(const std::string& text) {
   int32_t v = 0;
@@ -46,14 +47,31 @@ void SetAttr(pugi::xml_node& node, const char* name, long long value) {
   node.append_attribute(name).set_value(std::to_string(value).c_str());
 }
 
-void LoadXmlFile(pugi::xml_document& doc, const std::string& fileName) {
-  pugi::xml_parse_result r = doc.load_file(fileName.c_str());
-  if (!r) {
-    if (r.status == pugi::status_file_not_found || r.status == pugi::status_io_error)
-      throw EFileError("cannot read file \"" + fileName + "\"");
-    throw EFileError("\"" + fileName + "\" is not a well-formed XML file: " + r.description() +
-                     " at offset " + std::to_string(r.offset));
+bool ReadXmlFile(pugi::xml_document& doc, const std::string& fileName, std::string& error) {
+  std::string bytes;
+  try {
+    bytes = ReadFileBytes(fileName);
+  } catch (const EFileError&) {
+    error = "cannot read file \"" + fileName + "\"";
+    return false;
   }
+  std::string why;
+  if (!XmlToUTF8(bytes, why)) {
+    error = "\"" + fileName + "\" cannot be read: " + why;
+    return false;
+  }
+  pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+  if (!r) {
+    error = "\"" + fileName + "\" is not a well-formed XML file: " + r.description() + " at offset " +
+            std::to_string(r.offset);
+    return false;
+  }
+  return true;
+}
+
+void LoadXmlFile(pugi::xml_document& doc, const std::string& fileName) {
+  std::string error;
+  if (!ReadXmlFile(doc, fileName, error)) throw EFileError(error);
 }
 
 void SaveXmlFile(const pugi::xml_document& doc, const std::string& fileName) {

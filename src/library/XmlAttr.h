@@ -21,8 +21,12 @@ int32_t AttrOptInt(const pugi::xml_node& node, const char* name, int32_t def);
 void SetAttr(pugi::xml_node& node, const char* name, const std::string& value);
 void SetAttr(pugi::xml_node& node, const char* name, long long value);
 
-// Loads a whole XML file; throws EFileError when it cannot be read or parsed.
+// Loads a whole XML file, transcoded to UTF-8 from the encoding it declares;
+// throws EFileError when it cannot be read, its encoding is unknown, or it
+// cannot be parsed.
 void LoadXmlFile(pugi::xml_document& doc, const std::string& fileName);
+// The same, giving false and the reason instead of throwing.
+bool ReadXmlFile(pugi::xml_document& doc, const std::string& fileName, std::string& error);
 // Writes indented UTF-8 XML through a temporary file that replaces the target
 // only once complete, so a failed write never leaves a half-written file.
 void SaveXmlFile(const pugi::xml_document& doc, const std::string& fileName);

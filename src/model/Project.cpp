@@ -6,6 +6,7 @@
 #include "model/TextFile.h"
 #include "model/Utility.h"
 #include "model/XmlAttr.h"
+#include "model/XmlEncoding.h"
 
 using namespace xmlattr;
 
@@ -123,13 +124,30 @@ bool TProject::LoadFromFile(const std::string& fileName) {
     return false;
   }
   TDocReset reset{ProjectDoc};
-  pugi::xml_parse_result r = ProjectDoc.load_buffer_inplace_own(block, size);
+  // A file in another encoding than UTF-8 is transcoded first (a copy); a
+  // UTF-8 one is parsed in its own block.
+  std::string converted;
+  const bool utf8 = XmlDeclaredEncoding(std::string_view(block, size)).empty();
+  if (!utf8) {
+    converted.assign(block, size);
+    pugi::get_memory_deallocation_function()(block);
+    std::string why;
+    if (!XmlToUTF8(converted, why)) {
+      FLoadError = "\"" + fileName + "\" cannot be read: " + why;
+      return false;
+    }
+  }
+  pugi::xml_parse_result r =
+      utf8 ? ProjectDoc.load_buffer_inplace_own(block, size)
+           : ProjectDoc.load_buffer(converted.data(), converted.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!r) {
     // The parsed block is altered (or converted and gone): count lines in a fresh read.
-    std::string text;
-    try {
-      text = ReadFileBytes(fileName);
-    } catch (const EFileError&) {
+    std::string text = converted;
+    if (utf8) {
+      try {
+        text = ReadFileBytes(fileName);
+      } catch (const EFileError&) {
+      }
     }
     FLoadError = "\"" + fileName + "\" is not a well-formed XML file: " + r.description() + " at " +
                  LineColumn(text, r.offset);

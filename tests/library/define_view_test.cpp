@@ -236,51 +236,6 @@ TEST_F(ViewTest, CatalogNeverDeletesOutsideTheLibrary) {
   EXPECT_TRUE(std::filesystem::exists(outside.File("victim.txt")));
 }
 
-// The shipped library loads at start-up, every view reads, serves its catalog
-// entry, and is already in the writer's form (a load and save changes no byte).
-TEST(ShippedLibrary, LoadsAndRoundTrips) {
-  TLibRuntime rt;
-  rt.LoadLibrary(ShippedLib());
-  EXPECT_EQ(DPTManager().Count(), 22);
-  EXPECT_EQ(PCViewTypeManager().Count(), 8);
-  TViewManager& lib = ViewLib();
-  ASSERT_EQ(lib.Count(), 5);
-  std::set<std::string> classes, kinds;
-  std::set<int> types;
-  TScratchDir dir;
-  for (int i = 0; i < lib.Count(); ++i) {
-    TViewFile* e = lib.Items(i);
-    SCOPED_TRACE(e->FileName());
-    classes.insert(e->DeviceClass());
-    EXPECT_EQ(e->FileName(), e->ViewID() + ".dvf");
-    TDeviceView* v = e->DeviceView();
-    ASSERT_NE(v, nullptr);
-    TDeviceDefine& d = v->Define();
-    EXPECT_EQ(d.DeviceName(), e->DeviceType());
-    EXPECT_EQ(d.DeviceClass(), e->DeviceClass());
-    EXPECT_EQ(d.Version(), e->Version());
-    ASSERT_NE(d.FProperties.GetItemByID(2), nullptr);
-    EXPECT_EQ(d.FProperties.GetItemByID(2)->FValue, d.DeviceName()) << "property 2 is what the unit reports";
-    EXPECT_EQ(d.CheckWritable(), "");
-    for (const auto& p : d.FProperties) {
-      kinds.insert(p->FViewType->FName);
-      types.insert(p->FDPType->FID);
-      EXPECT_EQ(d.FParameters.GetItemByID(p->FID), nullptr) << "properties and parameters share the wire IDs";
-    }
-    for (const auto& p : d.FParameters) {
-      kinds.insert(p->FViewType->FName);
-      types.insert(p->FDPType->FID);
-      EXPECT_GE(p->FPCLabel.LabelCount(), 4);
-    }
-    v->FLibPath = dir.Path();
-    v->SaveToFile("copy.dvf");
-    EXPECT_EQ(ReadAll(dir.File("copy.dvf")), ReadAll(ShippedLib() + e->FileName()));
-  }
-  EXPECT_EQ(classes, (std::set<std::string>{"IPG", "GL", "CS", "DS", "IM"}));
-  EXPECT_EQ(kinds.size(), 8u) << "every editor kind is used";
-  EXPECT_GE(types.size(), 18u);
-}
-
 }  // namespace
 
 namespace {

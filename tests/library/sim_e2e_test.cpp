@@ -13,15 +13,17 @@
 #include "library/DevicePage.h"
 #include "library/ParamTransceiverExchange.h"
 #include "library/ViewDefaults.h"
+#include "model/IPNode.h"
 #include "net/NetRuntime.h"
 #include "net/ParamTransceiver.h"
 
 namespace {
 
+// The newest view of the DS & IM unit, the model a unit of that kind is.
 std::string IPGViewID() {
-  for (const auto& d : LoadViewDefaults(ShippedLib()))
-    if (d.DeviceClass == "IPG") return d.ViewID;
-  return {};
+  const std::vector<TViewDefaults> all = LoadViewDefaults(ShippedLib());
+  const TViewDefaults* d = FindViewDefaults(all, "IPG", TDevSim::UnitModel(ipntDSandIM));
+  return d ? d->ViewID : std::string();
 }
 
 void RunToEnd(TDevicePage& p) {
@@ -66,20 +68,20 @@ TEST(SimulatorTransfers, UploadAndDownloadThroughTheTransceiver) {
 
   auto params = page(ptParameter);
   params->Values().GetItemByID(100)->SetValueStr("0");
-  params->Values().GetItemByID(133)->SetValueStr("00:00:00");
+  params->Values().GetItemByID(121)->SetValueStr("30");
   params->StartUpload();
   RunToEnd(*params);
   EXPECT_EQ(messages, (std::vector<std::string>{"Upload Succeed!"}));
   EXPECT_EQ(params->Values().GetItemByID(100)->ValueStr(), "6") << "the device's default";
-  EXPECT_EQ(params->Values().GetItemByID(133)->ValueStr(), "22:00:00");
-  EXPECT_EQ(params->Values().GetItemByID(140)->ValueStr(), "192.168.1.2");
-  EXPECT_EQ(params->Values().GetItemByID(144)->ValueStr(), "Welcome");
+  EXPECT_EQ(params->Values().GetItemByID(121)->ValueStr(), "120");
+  EXPECT_EQ(params->Values().GetItemByID(160)->ValueStr(), "0.0.0.0");
+  EXPECT_EQ(params->Values().GetItemByID(163)->ValueStr(), "");
 
   // Edit two values and write only what changed.
   for (const auto& r : params->Rows()) {
     if (r->IsGroup || !r->Editable) continue;
     if (r->Item->FID == 100) r->Editor->UserEdit(int64_t{9});
-    if (r->Item->FID == 144) {
+    if (r->Item->FID == 163) {
       r->Editor->UserEdit(std::string("Hello"));
       r->Editor->CommitEdit();
     }
@@ -89,13 +91,13 @@ TEST(SimulatorTransfers, UploadAndDownloadThroughTheTransceiver) {
   RunToEnd(*params);
   EXPECT_EQ(messages.back(), "Download Succeed!");
   EXPECT_EQ(sim.PropertyValue(unit.IP, 65535, 100), std::string("\x09", 1));
-  EXPECT_EQ(sim.PropertyValue(unit.IP, 65535, 144), "Hello   ");
+  EXPECT_EQ(sim.PropertyValue(unit.IP, 65535, 163), "Hello         ");
 
   auto again = page(ptParameter);
   again->StartUpload();
   RunToEnd(*again);
   EXPECT_EQ(again->Values().GetItemByID(100)->ValueStr(), "9");
-  EXPECT_EQ(again->Values().GetItemByID(144)->ValueStr(), "Hello");
+  EXPECT_EQ(again->Values().GetItemByID(163)->ValueStr(), "Hello");
 
   auto props = page(ptProperty);
   props->StartUpload();
@@ -130,14 +132,20 @@ TEST(LibCommands, ListImportRemove) {
   EXPECT_NE(out.find("KV-DS4300"), std::string::npos) << out;
   EXPECT_NE(out.find("IPG"), std::string::npos);
 
+  int shipped = 0;
+  {
+    TLibRuntime before;
+    before.LoadLibrary(lib.Path());
+    shipped = ViewLib().Count();
+  }
   const std::string ipgFile = ShippedLib() + IPGViewID() + ".dvf";
   TScratchDir src;
   std::filesystem::copy(ipgFile, src.File("any name.dvf"));
   ASSERT_EQ(Cli({"lib", "import", src.File("any name.dvf"), "--lib", lib.Path()}, &out, &err), 0) << err;
   TLibRuntime rt;
   rt.LoadLibrary(lib.Path());
-  ASSERT_EQ(ViewLib().Count(), 6);
-  TViewFile* added = ViewLib().Items(5);
+  ASSERT_EQ(ViewLib().Count(), shipped + 1);
+  TViewFile* added = ViewLib().Items(shipped);
   EXPECT_EQ(added->DeviceType(), "KV-IPG2100");
   EXPECT_EQ(added->Version(), "01.04.12");
   EXPECT_EQ(ReadAll(lib.Path() + added->FileName()), ReadAll(ipgFile)) << "the library copy is in the writer's form";
@@ -154,7 +162,7 @@ TEST(LibCommands, ListImportRemove) {
   EXPECT_EQ(Cli({"lib", "remove", added->ViewID(), "--lib", lib.Path()}, &out, &err), 1);
   TLibRuntime after;
   after.LoadLibrary(lib.Path());
-  EXPECT_EQ(ViewLib().Count(), 5);
+  EXPECT_EQ(ViewLib().Count(), shipped);
   EXPECT_EQ(Cli({"lib", "frobnicate", "--lib", lib.Path()}), 2);
 }
 
@@ -186,7 +194,7 @@ TEST(ParamsCommand, UploadToFileAndDownloadFromIt) {
   dir.Write("unit.pvf", text);
 
   ASSERT_EQ(Cli(params({"download-all", "--file", file}), &out, &err), 0) << err << out;
-  EXPECT_EQ(sim.PropertyValue(unit.IP, 65535, 110), std::string("\x00\x0C", 2));
+  EXPECT_EQ(sim.PropertyValue(unit.IP, 65535, 110), std::string("\x0C", 1));
 
   EXPECT_EQ(Cli(params({"upload", "--view", "NO-SUCH-VIEW"}), &out, &err), 1);
   EXPECT_EQ(Cli(params({"upload"}), &out, &err), 2) << "a view is needed";

@@ -46,6 +46,10 @@ const std::string kIPGView = "4C537C56FD0452DDADE1E8F33A1C48F4";
 struct TSite {
   explicit TSite(int n, const std::function<void(TDevSimOptions&)>& setup = {})
       : Prefix("127.62." + std::to_string(n) + "."), Runtime(TRuntimeOptions{TNetOptions{Prefix + "250", "", ""}}) {
+    // The library these cases were written for (every editor kind, writable
+    // items of every data type), not the shipped product line.
+    fs::remove_all(Inst.Paths.LibPath);
+    fs::copy(std::string(KV_TEST_DATA) + "/library/pages", Inst.Paths.LibPath, fs::copy_options::recursive);
     Runtime.Lib.LoadLibrary(Inst.Paths.LibPath);
     TProject p;
     if (!p.LoadFromFile(std::string(KV_SOURCE_DIR) + "/samples/demo.pf")) throw std::runtime_error("demo");
@@ -509,15 +513,7 @@ private slots:
     TUiInstall inst;
     TScriptedMessageBoxes boxes;
     TMessageBoxesGuard guard(boxes);
-    {
-      std::string list = ReadAll(inst.Root + "Lib/DevList.xml");
-      const std::string extra =
-          "  <View ID=\"0123456789ABCDEF0123456789ABCDEF\" ViewName=\"IP Unit Beta\" "
-          "FileName=\"4C537C56FD0452DDADE1E8F33A1C48F4.dvf\" DeviceType=\"KV-IPG2100\" DeviceClass=\"IPG\" "
-          "Version=\"02.00.00\" />\n</Root>";
-      list.replace(list.rfind("</Root>"), 7, extra);
-      std::ofstream(inst.Root + "Lib/DevList.xml", std::ios::binary) << list;
-    }
+    // The shipped library has two versions of the DS & IM unit.
     TRuntime runtime;
     runtime.Lib.LoadLibrary(inst.Paths.LibPath);
 
@@ -555,10 +551,10 @@ private slots:
       QTest::mouseClick(f->OkButton(), Qt::LeftButton);
     });
     pick.start(10);
-    QCOMPARE(TDevViewSelForm::SelView("KV-IPG2100", "IPG"), std::string("0123456789ABCDEF0123456789ABCDEF"));
+    QCOMPARE(TDevViewSelForm::SelView("KV-IPG2100", "IPG"), std::string("30F1F94ABC735A5B9C32FB736A73AAB5"));
     QCOMPARE(title, QString("Select Device View"));
     QCOMPARE(headers, (QStringList{"View Name", "Version"}));
-    QCOMPARE(names, (QStringList{"IP Unit 01.04.12", "IP Unit Beta 02.00.00"}));
+    QCOMPARE(names, (QStringList{"DS & IM Unit 01.04.12", "DS & IM Unit 01.02.05"}));
   }
 
   void demoDevicesShowTheirPagesEndToEnd() {
