@@ -56,7 +56,8 @@ std::string CheckItemUsable(const TBaseParam& p) {
       return what + "DefaultValue " + Quoted(p.FDefaultValue) + " is not " + std::to_string(p.FDPType->FDataLen) +
              " bytes of hexadecimal digits";
   }
-  if (!p.FViewType) return {};
+  // A read-only item is shown as a plain label: its editor never runs.
+  if (!p.FViewType || p.FReadOnly) return {};
   const std::string kind = Upper(p.FViewType->FName);
   int32_t v = 0;
   auto whole = [&](const char* field, const std::string& text) -> std::string {

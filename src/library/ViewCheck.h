@@ -8,7 +8,8 @@
 class TBaseParam;
 class TDeviceDefine;
 
-// Empty text when the item's editor and data type can work, else the reason
+// Empty text when the item's editor (none for a read-only item) and data type
+// can work, else the reason
 // ("Parameter 110: MinValue \"ten\" is not a whole number").
 std::string CheckItemUsable(const TBaseParam& item);
 // The first reason of any property or parameter of the definition, or empty text.

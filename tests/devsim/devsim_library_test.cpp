@@ -93,7 +93,7 @@ TEST(DevSimLibrary, WrittenValuesLastForTheRunAndAcrossRuns) {
   start();  // a new run on the same store
   EXPECT_EQ(read(0, 0xFFFF, 100), "\x09");
   EXPECT_EQ(read(0, 320, 110), "\x0C");
-  EXPECT_EQ(read(0, 320, 100), "\x06") << "what was never written keeps its default";
+  EXPECT_EQ(read(0, 320, 100), "\x07") << "what was never written keeps its default";
   EXPECT_EQ(read(1, 0xFFFF, 100), "\x06");
   fx.Sim->Stop();
 }

@@ -18,6 +18,7 @@
 #include "model/IPNode.h"
 #include "model/Project.h"
 #include "model/Utility.h"
+#include "net/Bytes.h"
 
 namespace {
 
@@ -156,13 +157,19 @@ TEST(ShippedLibrary, DemoDevicesFindTheirViews) {
   TProject project;
   ASSERT_TRUE(project.LoadFromFile(demo));
   int devices = 0;
-  auto check = [&](const std::string& ip, uint16_t addr, const std::string& cls, const std::string& expectType) {
+  auto check = [&](const std::string& ip, uint16_t addr, const std::string& cls,
+                   const std::string& expectType) -> TDeviceDefine* {
     SCOPED_TRACE(ip + " at " + std::to_string(addr));
     ++devices;
     const std::string type = TrimCtl(sim.PropertyValue(ip, addr, 2));
-    if (!expectType.empty()) EXPECT_EQ(type, expectType);
+    if (!expectType.empty()) {
+      EXPECT_EQ(type, expectType);
+    }
     std::vector<TViewFile*> views = ViewLib().GetViewsFor(type, cls);
-    ASSERT_FALSE(views.empty()) << type << " / " << cls;
+    if (views.empty()) {
+      ADD_FAILURE() << "no view for " << type << " / " << cls;
+      return nullptr;
+    }
     TDeviceDefine& d = views.front()->DeviceView()->Define();
     for (const auto& p : d.FParameters) {
       if (p->FDPType->FID == DPT3_Time) continue;  // its text follows the user's time format
@@ -175,6 +182,7 @@ TEST(ShippedLibrary, DemoDevicesFindTheirViews) {
   for (const auto& node : project.IPNodes) {
     const bool guard = node->IPNodeType == ipntGL;
     TDeviceDefine* d = check(node->IP, 0xFFFF, guard ? "GL" : "IPG", TDevSim::UnitModel(node->IPNodeType));
+    ASSERT_NE(d, nullptr);
     const TProperty* ip = d->FProperties.GetItemByID(10);
     ASSERT_NE(ip, nullptr);
     EXPECT_EQ(DecodeDPTValue(ip->FDPType->FID, sim.PropertyValue(node->IP, 0xFFFF, 10), ""), node->IP);
@@ -190,6 +198,7 @@ TEST(ShippedLibrary, DemoDevicesFindTheirViews) {
         const int bus = StrToInt(st->Addr);
         const auto addr = static_cast<uint16_t>(bus + l.Offset);
         TDeviceDefine* sd = check(node->IP, addr, l.Class, "");
+        ASSERT_NE(sd, nullptr);
         const TProperty* busAddr = sd->FProperties.GetItemByID(14);
         ASSERT_NE(busAddr, nullptr);
         EXPECT_EQ(DecodeDPTValue(busAddr->FDPType->FID, sim.PropertyValue(node->IP, addr, 14), ""), std::to_string(bus));
