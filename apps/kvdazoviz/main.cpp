@@ -17,6 +17,7 @@
 #include "shell/Runtime.h"
 #include "shell/Startup.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/widgets/GuardedApplication.h"
 #include "ui/widgets/QtMessageBoxes.h"
 
 namespace {
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
   TStartupHooks hooks;
   hooks.CreateLibrary = [] {};  // the runtime below holds the empty library
   hooks.InitApplication = [&] {
-    app = std::make_unique<QApplication>(argc, argv);
+    // Its last guard keeps the program and the open project alive when an error escapes an event.
+    app = std::make_unique<TGuardedApplication>(argc, argv);
     QApplication::setWindowIcon(QIcon(":/kvdazoviz.png"));
     args = ParseArgs(QApplication::arguments());
     if (!args) {

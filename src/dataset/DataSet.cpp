@@ -256,12 +256,21 @@ void TMyADODataSet::Delete() {
 const TFieldValue& TMyADODataSet::ActiveValue(int field) const {
   static const TFieldValue null;
   if (field < 0 || field >= static_cast<int>(FFields.size())) return null;
+  if (FWriteRow >= 0) return FRows[FWriteRow].Values[field];
   if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert) return FBuffer[field];
   if (FState == TDataSetState::dsBrowse && FCurrent >= 0) return FRows[FCurrent].Values[field];
   return null;
 }
 
 void TMyADODataSet::StoreValue(int field, TFieldValue v) {
+  if (FWriteRow >= 0) {
+    TFieldValue& stored = FRows[FWriteRow].Values.at(field);
+    if (FState == TDataSetState::dsEdit && FCurrent == FWriteRow && FBuffer.at(field) == stored) FBuffer[field] = v;
+    stored = std::move(v);
+    int row = FState == TDataSetState::dsInsert && FWriteRow >= FInsertPos ? FWriteRow + 1 : FWriteRow;
+    Notify([row, field](IDataSetObserver& o) { o.CellChanged(row, field); });
+    return;
+  }
   if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert)
     throw EDataSetError("Dataset not in edit or insert mode");
   FBuffer.at(field) = std::move(v);
@@ -345,6 +354,37 @@ bool TMyADODataSet::Locate(const std::string& fieldNames, const std::vector<TFie
     }
   }
   return false;
+}
+
+bool TMyADODataSet::WriteStoredRow(TBookmark b, const std::function<void()>& write) {
+  CheckActive();
+  auto it = std::find_if(FRows.begin(), FRows.end(), [b](const TRow& r) { return r.Id == b; });
+  if (b == 0 || it == FRows.end()) return false;
+  const int outer = FWriteRow;
+  FWriteRow = static_cast<int>(it - FRows.begin());
+  try {
+    write();
+  } catch (...) {
+    FWriteRow = outer;
+    throw;
+  }
+  FWriteRow = outer;
+  return true;
+}
+
+TBookmark TMyADODataSet::FindRow(const std::string& fieldName, const TFieldValue& value) const {
+  const TField& f = FieldByName(fieldName);
+  const TFieldValue want = f.Coerce(value);
+  for (const TRow& r : FRows)
+    if (r.Values[f.Index()] == want) return r.Id;
+  return 0;
+}
+
+std::vector<TBookmark> TMyADODataSet::Bookmarks() const {
+  std::vector<TBookmark> out;
+  out.reserve(FRows.size());
+  for (const TRow& r : FRows) out.push_back(r.Id);
+  return out;
 }
 
 TBookmark TMyADODataSet::GetBookmark() const {

@@ -22,6 +22,7 @@ public:
   virtual void RowInserted(int) {}
   virtual void RowRemoved(int) {}
   virtual void RowChanged(int) {}        // values of one row
+  virtual void CellChanged(int row, int /*field*/) { RowChanged(row); }  // one value of one row
   virtual void CurrentChanged(int) {}    // the current row moved (-1: none)
   virtual void StateChanged(TDataSetState) {}
   // The data set is being destroyed: forget it (it must not be touched again).
@@ -82,6 +83,16 @@ public:
   // values; the current row stays when none matches.
   bool Locate(const std::string& fieldNames, const std::vector<TFieldValue>& values);
 
+  // A frame's own write to one stored row, beside the editing state machine
+  // (online states, found serial numbers, names changed elsewhere): while
+  // `write` runs, the fields read and write row `b` and nothing is posted.
+  // The row being edited or inserted stays pending; in the row being edited,
+  // a value the user has not changed follows the write. False when `b` is no row.
+  bool WriteStoredRow(TBookmark b, const std::function<void()>& write);
+  // The first stored row whose field equals `value` (0: none); nothing moves.
+  TBookmark FindRow(const std::string& fieldName, const TFieldValue& value) const;
+  std::vector<TBookmark> Bookmarks() const;  // every stored row, in order
+
   TBookmark GetBookmark() const;
   bool BookmarkValid(TBookmark b) const;
   void GotoBookmark(TBookmark b);  // EDataSetError when the row is gone
@@ -126,5 +137,6 @@ private:
   bool FBof = true;
   TBookmark FNextId = 1;
   int FDisableCount = 0;
+  int FWriteRow = -1;        // the stored row WriteStoredRow is writing
   std::vector<IDataSetObserver*> FObservers;
 };

@@ -122,6 +122,9 @@ bool ReachableFromBind(const std::string& bindAddress, const std::string& ip) {
 }
 
 std::string NotContactedBrief(const std::string& ip) {
-  if (ip.empty()) return "not contacted: the unit has no IP address";
-  return "not contacted: " + ip + " is outside 127.0.0.0/8 and the bind address is loopback";
+  if (ip.empty()) return EngineText("DM_TIP_NotContactedNoIP", "not contacted: the unit has no IP address");
+  std::string text =
+      EngineText("DM_TIP_NotContactedOutside", "not contacted: %s is outside 127.0.0.0/8 and the bind address is loopback");
+  size_t at = text.find("%s");
+  return at == std::string::npos ? text : text.replace(at, 2, ip);
 }

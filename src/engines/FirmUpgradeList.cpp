@@ -139,7 +139,7 @@ void TFirmUpgradeList::StopRow(TFirmRow& row) {
   if (TFirmDownloadThread* t = ThreadOf(row.ID)) FirmDownloadManager().Remove(t);
   row.Sync = svUnsynchronized;
   row.Progress = 0;
-  row.Brief = "stopped";
+  row.Brief = EngineText("DM_LABEL_Stopped", "stopped");
 }
 
 void TFirmUpgradeList::Remove(size_t index) {

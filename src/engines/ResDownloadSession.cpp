@@ -93,7 +93,13 @@ void TResDownloadSession::ShowRunRows() {
 
 bool TResDownloadSession::Tick() {
   if (!Running()) return false;
-  bool busy = FRun->Tick();
+  bool busy = false;
+  try {
+    busy = FRun->Tick();
+  } catch (...) {
+    ShowRunRows();  // the failed unit's row shows its error too
+    throw;
+  }
   ShowRunRows();
   return busy;
 }

@@ -1,5 +1,7 @@
 #include "engines/ResRun.h"
 
+#include <stdexcept>
+
 #include "engines/DownloadPlan.h"
 #include "engines/EngineRuntime.h"
 #include "engines/EngineText.h"
@@ -19,14 +21,31 @@ TResRunRow* TResRun::RowOf(const std::string& refID) {
 
 void TResRun::StartDownloadStep(TResRunRow& row) {
   TResDownloadThread* t = ResDownloadManager().CreateNew();
-  FPlanner.FillDownload(*t->Downloader(), FChain[row.Step], *row.Node, FTransceiver);
+  try {
+    FPlanner.FillDownload(*t->Downloader(), FChain[row.Step], *row.Node, FTransceiver);
+  } catch (const std::exception& e) {
+    ResDownloadManager().Remove(t);
+    return FailStep(row, e.what());
+  }
   t->Start();
 }
 
 void TResRun::StartCheckStep(TResRunRow& row) {
   TResCheckThread* t = ResCheckManager().CreateNew();
-  FPlanner.FillCheck(*t->Checker(), FChain[row.Step], *row.Node, FTransceiver);
+  try {
+    FPlanner.FillCheck(*t->Checker(), FChain[row.Step], *row.Node, FTransceiver);
+  } catch (const std::exception& e) {
+    ResCheckManager().Remove(t);
+    return FailStep(row, e.what());
+  }
   t->Start();
+}
+
+void TResRun::FailStep(TResRunRow& row, const std::string& why) {
+  row.Sync = svUnsynchronized;
+  row.Brief = why;
+  row.Done = true;
+  if (FStepError.empty()) FStepError = why;
 }
 
 bool TResRun::Start(TResWorkType work, const std::vector<TIPNode*>& nodes) {
@@ -69,11 +88,13 @@ bool TResRun::Start(TResWorkType work, const std::vector<TIPNode*>& nodes) {
 
 bool TResRun::Tick() {
   if (!FBusy) return false;
+  FStepError.clear();
   bool busy = FWork == rwtDownload ? TickDownload() : TickCheck();
   if (!busy) {
     if (FWork == rwtDownload) ResDownloadManager().Clear();
     FBusy = false;
   }
+  if (!FStepError.empty()) throw std::runtime_error(FStepError);
   return busy;
 }
 

@@ -42,6 +42,8 @@ public:
   // table) and starts them all. False, doing nothing, when `nodes` is empty.
   bool Start(TResWorkType work, const std::vector<TIPNode*>& nodes);
   // Shows the workers' states in the rows and advances the chains; true while busy.
+  // A next table that cannot be generated ends that unit's chain with the error
+  // in its row; the others go on, and the tick then throws the error once.
   bool Tick();
   // Stops every worker of the run (downloads in progress are cancelled) and clears the manager.
   void Stop();
@@ -59,6 +61,7 @@ private:
   TResRunRow* RowOf(const std::string& refID);
   void StartDownloadStep(TResRunRow& row);
   void StartCheckStep(TResRunRow& row);
+  void FailStep(TResRunRow& row, const std::string& why);
 
   TDownloadPlanner& FPlanner;
   TFileTransceiver& FTransceiver;
@@ -68,4 +71,5 @@ private:
   std::vector<int> FColours;
   TResWorkType FWork = rwtNone;
   bool FBusy = false;
+  std::string FStepError;  // the first step of this tick that could not start
 };

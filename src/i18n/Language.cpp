@@ -195,6 +195,20 @@ std::string LanguageFileName(const std::string& langFileBase, std::string_view c
   return langFileBase + std::string(code);
 }
 
+std::string OwnLanguageName(const std::string& langFileBase, const TLanguage& language) {
+  const std::string file = LanguageFileName(langFileBase, language.Code);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return {};
+  try {
+    const std::string key = LangKeyFold(language.NameKey);
+    for (auto& l : ParseLanguageLines(ReadTextFile(file).Lines))
+      if (LangKeyFold(l.Key) == key) return std::move(l.Value);
+  } catch (const std::exception&) {
+    // unreadable: the caller keeps the current language's name
+  }
+  return {};
+}
+
 bool LoadCurrentLanguage(const std::string& langFileBase) {
   if (!LoadLanguageRes(LanguageFileName(langFileBase, CurrLanguage()))) return false;
   LoadMyDBLanguage();

@@ -51,6 +51,10 @@ void LoadMyDBLanguage();
 
 // The language file of a code: langFileBase (ends in '.') followed by the code.
 std::string LanguageFileName(const std::string& langFileBase, std::string_view code);
+// The language's name as its own file gives it ("Deutsch", "简体中文"), so
+// the Language menu reads the same in every language and a user can always
+// find their way back; empty when the file is missing or lacks the name.
+std::string OwnLanguageName(const std::string& langFileBase, const TLanguage& language);
 // Loads the current language's file and refills every string from it; false
 // (nothing changed) when the file is missing.
 bool LoadCurrentLanguage(const std::string& langFileBase);

@@ -360,6 +360,24 @@ constexpr std::array kTable = {
     TLangKey{DB, "DB_ModifyedRecord", "Modify record"},
     TLangKey{DB, "DB_AddRecord", "Add a new record"},
     TLangKey{DB, "DB_DelRecord", "Delete record"},
+    // Texts that were fixed English before: grid headers, the node-ID window,
+    // refusals and run messages
+    TLangKey{DM, "DM_LABEL_Selected", "Selected"},
+    TLangKey{DM, "DM_LABEL_Updating", "Update"},
+    TLangKey{DM, "DM_LABEL_InputNewNodeID", "Input New Node ID"},
+    TLangKey{DM, "DM_LABEL_NewNodeID", "New Node ID"},
+    TLangKey{DM, "DM_ERR_NotANameList", "The file is not a name list: it lacks the header line or has no rows."},
+    TLangKey{DM, "DM_LABEL_Stopped", "stopped"},
+    TLangKey{DM, "DM_TIP_NotContactedNoIP", "not contacted: the unit has no IP address"},
+    TLangKey{DM, "DM_TIP_NotContactedOutside", "not contacted: %s is outside 127.0.0.0/8 and the bind address is loopback"},
+    TLangKey{DM, "DM_ERR_Unexpected", "An unexpected error occurred."},
+    TLangKey{DM, "DM_TIP_NewProject_SegPart", "Each part of the IP segment must be from 0 to %d, not %d."},
+    TLangKey{DM, "DM_TIP_NewProject_GUCount", "The guard unit count must be from 0 to %d, not %d."},
+    TLangKey{DM, "DM_TIP_NewProject_CSCount", "The CS count must be from 0 to %d, not %d."},
+    TLangKey{DM, "DM_TIP_NewProject_DSIMCount", "The DS & IM count must be from 0 to %d, not %d."},
+    TLangKey{DM, "DM_TIP_NewProject_Range", "%d to %d"},
+    TLangKey{DM, "DM_TIP_NewProject_NodeIDClash", "Node ID %s would be used twice: DS & IM units get %s, guard units %s. Lower the DS & IM count to at most %d or create no guard units."},
+    TLangKey{DM, "DM_TIP_NewProject_NodeIDsClash", "Node IDs %s would be used twice: DS & IM units get %s, guard units %s. Lower the DS & IM count to at most %d or create no guard units."},
 };
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "model/ProjectGenerator.h"
 #include <algorithm>
+#include <initializer_list>
 
 #include "model/Errors.h"
 #include "model/Utility.h"
@@ -25,24 +26,35 @@ std::unique_ptr<TIPNode> NewNode(const TNewProjectData& d, int nodeID, uint8_t t
   return n;
 }
 
-std::string Range(int from, int to) {
-  return from == to ? std::to_string(from) : std::to_string(from) + " to " + std::to_string(to);
+// Fills each "%d" / "%s" of `format` with the next argument.
+std::string Fill(const std::string& format, std::initializer_list<std::string> args) {
+  std::string out;
+  auto arg = args.begin();
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 'd' || format[i + 1] == 's') &&
+        arg != args.end()) {
+      out += *arg++;
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
 }
 
-std::string RangeText(const char* what, int value, int max) {
-  return std::string(what) + " must be from 0 to " + std::to_string(max) + ", not " + std::to_string(value) + ".";
+std::string Num(int n) { return std::to_string(n); }
+
+std::string Range(const TNewProjectTexts& t, int from, int to) {
+  return from == to ? Num(from) : Fill(t.Range, {Num(from), Num(to)});
 }
 }  // namespace
 
-std::string CheckNewProjectData(const TNewProjectData& d) {
+std::string CheckNewProjectData(const TNewProjectData& d, const TNewProjectTexts& t) {
   for (int part : d.Seg)
-    if (part < 0 || part > kMaxSegPart)
-      return "Each part of the IP segment must be from 0 to " + std::to_string(kMaxSegPart) + ", not " +
-             std::to_string(part) + ".";
-  if (d.GUCount < 0 || d.GUCount > kMaxGUCount) return RangeText("The guard unit count", d.GUCount, kMaxGUCount);
-  if (d.CSCount < 0 || d.CSCount > kMaxCSCount) return RangeText("The CS count", d.CSCount, kMaxCSCount);
-  if (d.DSIMCount < 0 || d.DSIMCount > kMaxDSIMCount)
-    return RangeText("The DS & IM count", d.DSIMCount, kMaxDSIMCount);
+    if (part < 0 || part > kMaxSegPart) return Fill(t.SegPart, {Num(kMaxSegPart), Num(part)});
+  if (d.GUCount < 0 || d.GUCount > kMaxGUCount) return Fill(t.GUCount, {Num(kMaxGUCount), Num(d.GUCount)});
+  if (d.CSCount < 0 || d.CSCount > kMaxCSCount) return Fill(t.CSCount, {Num(kMaxCSCount), Num(d.CSCount)});
+  if (d.DSIMCount < 0 || d.DSIMCount > kMaxDSIMCount) return Fill(t.DSIMCount, {Num(kMaxDSIMCount), Num(d.DSIMCount)});
   // Door-station-and-monitor units follow the common-station units; with guard
   // units present they must stop below the guard units' first number.
   if (d.GUCount > 0 && d.DSIMCount > 0) {
@@ -50,10 +62,8 @@ std::string CheckNewProjectData(const TNewProjectData& d) {
     int guFirst = kGUBase + 1, guLast = kGUBase + d.GUCount;
     if (dsLast >= guFirst && dsFirst <= guLast) {
       int from = std::max(dsFirst, guFirst), to = std::min(dsLast, guLast);
-      return (from == to ? "Node ID " : "Node IDs ") + Range(from, to) +
-             " would be used twice: DS & IM units get " + Range(dsFirst, dsLast) + ", guard units " +
-             Range(guFirst, guLast) + ". Lower the DS & IM count to at most " + std::to_string(kGUBase - d.CSCount) +
-             " or create no guard units.";
+      return Fill(from == to ? t.NodeIDClash : t.NodeIDsClash,
+                  {Range(t, from, to), Range(t, dsFirst, dsLast), Range(t, guFirst, guLast), Num(kGUBase - d.CSCount)});
     }
   }
   return {};

@@ -64,7 +64,8 @@ std::vector<TLanguageMenuItem> TMainWindowLogic::LanguageMenuItems() const {
   for (size_t k = 0; k < codes.size(); ++k) {
     int i = LanguageIndexOf(codes[k]);
     bool visible = k < FLanguageVisible.size() && FLanguageVisible[k];
-    items.push_back({codes[k], LanguageList()[i].DisplayName, visible, i == CurrLanguageIndex()});
+    std::string own = OwnLanguageName(FPaths.LangFileName, LanguageList()[i]);
+    items.push_back({codes[k], own.empty() ? LanguageList()[i].DisplayName : own, visible, i == CurrLanguageIndex()});
   }
   return items;
 }
@@ -140,6 +141,7 @@ bool TMainWindowLogic::CmdClose() {
     UpdateMenu();
     return true;
   }
+  if (!FWorkFrame->CommitPendingEdits()) return false;
   if (FWorkFrame->GetModifyed()) {
     switch (GetYNC(LangStr("DM_TIP_QueryProjectSave"))) {
       case TYNCAnswer::Yes:
@@ -158,18 +160,25 @@ bool TMainWindowLogic::CmdClose() {
 
 void TMainWindowLogic::CmdSave() {
   if (!FWorkFrame) return;
+  if (!FWorkFrame->CommitPendingEdits()) return;
   FWorkFrame->SaveProject();
   UpdateMenu();
 }
 
 void TMainWindowLogic::CmdSaveAs() {
   if (!FWorkFrame) return;
+  if (!FWorkFrame->CommitPendingEdits()) return;
   fs::path current(FWorkFrame->FileName());
   auto fileName = FView.AskSaveFileName(current.parent_path().generic_string(), current.filename().string());
   if (fileName) FWorkFrame->SaveAs(*fileName);
+  UpdateMenu();
 }
 
 void TMainWindowLogic::CmdViewType(TProjectViewType type) {
+  if (FWorkFrame && type != FViewType && !FWorkFrame->CommitPendingEdits()) {
+    UpdateMenu();  // the radio item goes back to the view still shown
+    return;
+  }
   FViewType = type;
   if (FWorkFrame) FWorkFrame->SetViewType(type);
   UpdateMenu();

@@ -33,6 +33,11 @@ public:
   void ProjectChange();
   void SetViewType(TProjectViewType type);
 
+  // Commits what the user is still editing in the shown content (every
+  // grid's current row, with the checks of leaving it). False when a check
+  // refused: its box was shown and the row stays as typed, so the command
+  // that asked (Save, Close, a view switch …) must stop.
+  virtual bool CommitPendingEdits() { return true; }
   virtual void CloseView() {}
   virtual void ReloadView() {}
   virtual void ApplyLanguage() {}

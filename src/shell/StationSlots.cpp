@@ -271,6 +271,11 @@ bool TStationConfig::CheckTick() {
 }
 
 void TStationConfig::ShowCheckResult(const std::string& addr, int state) {
+  if (FData.State() == TDataSetState::dsEdit || FData.State() == TDataSetState::dsInsert) {
+    // The user is editing a row: the state goes into its row without posting that one.
+    FData.WriteStoredRow(FData.FindRow("Address", addr), [&] { FData.FieldByName("State").SetAsInteger(state); });
+    return;
+  }
   TBookmark keep = FData.GetBookmark();
   if (!LocateAddr(addr)) return;
   // Posted as a user edit: the station takes the row again and is reported.

@@ -107,3 +107,17 @@ TEST(NewProject, RefusesBadValuesAndCollidingNumbers) {
     for (const auto& n : p->IPNodes) EXPECT_TRUE(numbers.insert(n->NodeID).second) << n->NodeID;
   }
 }
+
+TEST(NewProject, RefusalsTakeTheGivenWording) {
+  // The desktop program passes its language's texts; each %d / %s is filled in order.
+  TNewProjectTexts t;
+  t.Range = "%d bis %d";
+  t.NodeIDsClash = "Knoten-IDs %s doppelt: %s / %s, höchstens %d.";
+  t.DSIMCount = "DS & IM: 0 bis %d, nicht %d.";
+  TNewProjectData d;
+  d.GUCount = 32;
+  d.DSIMCount = 220;
+  EXPECT_EQ(CheckNewProjectData(d, t), "Knoten-IDs 201 bis 220 doppelt: 1 bis 220 / 201 bis 232, höchstens 200.");
+  d.DSIMCount = 501;
+  EXPECT_EQ(CheckNewProjectData(d, t), "DS & IM: 0 bis 500, nicht 501.");
+}

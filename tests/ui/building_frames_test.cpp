@@ -4,6 +4,7 @@
 // reaching the model and the other pages, and Check Online of the door-station
 // and indoor-monitor lists against the in-process simulator.
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <filesystem>
@@ -180,6 +181,80 @@ private slots:
     QCOMPARE(s.Content<TBuildingContentFrame>()->ActivePageName(), std::string("Page_DoorStation"));
   }
 
+  // Frame writes leave the user's rows alone: building edits during a running
+  // Check Online change only the IP node grid's Building choices and labels
+  // (ticks, states and the run stay), and a row added to a building's grid
+  // during its check stays pending without a box.
+  void buildingEditsAndChecksLeaveTheUsersRowsAlone() {
+    TSite s(5, TProjectViewType::pvtIP);
+    TDevSimOptions o;
+    o.Faults[s.Addr(12)].Absent = true;  // unit 4 does not answer
+    TDevSim sim(o);
+    std::string why;
+    QVERIFY2(sim.LoadProject(s.File, &why) && sim.Start(&why), why.c_str());
+    auto errors = [&] {
+      int n = 0;
+      for (const auto& r : s.Boxes.Records()) n += r.Kind == TMsgBoxKind::Error ? 1 : 0;
+      return n;
+    };
+
+    TBuildingConfigFrame* buildings = BuildingPage(s);
+    auto* content = s.Content<TProjectContentFrame>();
+    auto* ip = qobject_cast<TIPNodeConfigFrame*>(content->Page("Page_IPNode"));
+    content->SetActivePage("Page_IPNode");
+    ip->Button("DM_Btn_SelAll")->click();
+    QSignalSpy done(ip, &TIPNodeConfigFrame::RunFinished);
+    ip->Button("DM_Btn_CheckOnline")->click();
+    QVERIFY(ip->Running());
+    content->SetActivePage("Page_Building");
+    TDataSetGrid* g = buildings->Grid();
+    buildings->AddRow();
+    QVERIFY(Type(g, 3, "BuildingNo", "4"));
+    QVERIFY(Type(g, 3, "BuildingName", "West"));
+    QVERIFY(g->PostPending());
+    QVERIFY(Type(g, RowOf(buildings->Data(), "ID", "B2"), "BuildingName", "Southside"));
+    QVERIFY(g->PostPending());
+    QVERIFY(g->MoveTo(RowOf(buildings->Data(), "ID", "B1")));
+    s.Boxes.QueueAnswer(TYNCAnswer::Yes);
+    buildings->DeleteRow();
+    QVERIFY(ip->Running());
+    QVERIFY(done.wait(30000));
+    QCOMPARE(errors(), 0);
+    QCOMPARE(Column(ip->Data(), "Selected"), std::vector<std::string>(6, Cell(ip->Data(), "ID", "U1", "Selected")));
+    QVERIFY(ip->Data().ViewValue(0, ip->Data().FieldByName("Selected").Index()) == TFieldValue{true});
+    QCOMPARE(Cell(ip->Data(), "ID", "U1", "State"), std::string("1"));
+    QCOMPARE(Cell(ip->Data(), "ID", "U4", "State"), std::string("2"));
+    // The labels follow: U5 shows the new name, U1 lost its deleted building.
+    TDataSetModel* m = ip->Grid()->Model();
+    auto label = [&](const std::string& id) {
+      return m->data(m->index(RowOf(ip->Data(), "ID", id), m->ColumnOf("Building")), Qt::DisplayRole).toString();
+    };
+    QCOMPARE(label("U5"), QString("Southside"));
+    QCOMPARE(label("U1"), QString());
+    QStringList choices;
+    for (const TChoiceItem& c : m->Column(m->ColumnOf("Building")).Choices) choices << QString::fromStdString(c.Caption());
+    QCOMPARE(choices, (QStringList{"", "Southside", "West", "Nine"}));
+
+    // A building's own grid: Add while its check runs, type, and nothing is posted or refused.
+    s.Frame.SetViewType(TProjectViewType::pvtBuilding);
+    TBuildingContentFrame* f = OpenBuilding(s, "2-Southside");
+    QVERIFY(f);
+    TIPNodeConfigFrame* grid = f->IPNodes();
+    QSignalSpy checked(grid, &TIPNodeConfigFrame::RunFinished);
+    grid->Button("DM_Btn_CheckOnline")->click();
+    QVERIFY(grid->Running());
+    grid->Button("DM_Btn_Add")->click();
+    QCOMPARE(grid->Data().State(), TDataSetState::dsInsert);
+    const int row = grid->Data().ViewCurrentRow();
+    QVERIFY(Type(grid->Grid(), row, "NodeName", "Half typed"));
+    QVERIFY(checked.wait(30000));
+    QCOMPARE(errors(), 0);
+    QCOMPARE(grid->Data().State(), TDataSetState::dsInsert);
+    QCOMPARE(grid->Data().FieldByName("NodeName").AsString(), std::string("Half typed"));
+    QCOMPARE(Cell(grid->Data(), "ID", "U5", "State"), std::string("1"));
+    sim.Stop();
+  }
+
   void checkOnlineMarksEachStationOnlineOrOffline() {
     TSite s(4, TProjectViewType::pvtBuilding);
     const std::string store = (std::filesystem::temp_directory_path() / ("kvbld-" + std::to_string(::getpid()))).string();
@@ -196,8 +271,13 @@ private slots:
       list->CheckOnline();
       QVERIFY(list->Checking());
       QVERIFY(!list->CheckButton()->isEnabled());
+      // A name typed while the check runs stays pending: the states go beside it.
+      QVERIFY(Type(list->Grid(), 0, "Name", "Typed"));
       QTRY_VERIFY_WITH_TIMEOUT(!list->Checking(), 20000);
       QVERIFY(list->CheckButton()->isEnabled());
+      QCOMPARE(list->Data().State(), TDataSetState::dsEdit);
+      QCOMPARE(Column(list->Data(), "Name")[0], std::string("Typed"));
+      list->Data().Cancel();
     }
     // CS 01 answers at 320, DS 01/02 of the DS & IM unit at 320/321; unit 4 does not answer.
     QCOMPARE(Column(f->DSList()->Data(), "State"), (std::vector<std::string>{"1", "1", "1", "2"}));

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -408,6 +409,69 @@ private slots:
     QCOMPARE(EditorOf<QLineEdit>(*props, 1)->text(), QString("Lobby"));
     QVERIFY(!params->Logic().Modified());
     QVERIFY(site.Boxes.Records().empty());
+  }
+
+  // Values the view cannot take, met when the device type check ends (from
+  // its timer): the box, the other page and the window go on, the page that
+  // failed offers nothing to write, and the project keeps what it had.
+  void unreadableValuesGetTheirBoxAndLeaveTheProjectAlone() {
+    const std::string dvf = "/4C537C56FD0452DDADE1E8F33A1C48F4.dvf";
+    struct TCase {
+      const char* What;
+      int StoredID;  // 0: nothing stored
+      const char* Stored;
+      const char* From;  // text of the view file replaced …
+      const char* To;    // … by this
+      const char* Error;  // the box, or none
+    } cases[] = {
+        {"stored 3.5 for a SpinEdit", 100, "3.5", nullptr, nullptr, nullptr},
+        {"stored 3.5 for a CheckBox", 103, "3.5", nullptr, nullptr, nullptr},
+        {"stored 3.5 for a ComboBox", 102, "3.5", nullptr, nullptr, nullptr},
+        {"SpinEdit without limits", 0, nullptr, R"(DefaultValue="6" MinValue="0" MaxValue="10")",
+         R"(DefaultValue="6" MinValue="" MaxValue="")", "'' is not a valid integer value"},
+        {"CheckBox default true", 0, nullptr, R"(ViewType="1" DefaultValue="1")", R"(ViewType="1" DefaultValue="true")",
+         "'true' is not a valid integer value"},
+    };
+    int n = 30;
+    for (const auto& c : cases) {
+      TSite site(n++);
+      if (c.From) {
+        const std::string file = site.Inst.Paths.LibPath + dvf;
+        std::string text = ReadAll(file);
+        QVERIFY2(text.find(c.From) != std::string::npos, c.What);
+        text.replace(text.find(c.From), std::string(c.From).size(), c.To);
+        std::ofstream(file, std::ios::binary) << text;
+      }
+      if (c.StoredID) site.Project.ValueStoreManager.CreateNew(site.Unit(3)->ID)->ParamValues.SetValueByID(c.StoredID, c.Stored);
+      site.Project.SaveToFile(site.File);
+      const std::string before = ReadAll(site.File);
+      TProjectViewFrame frame;
+      frame.LoadProject(site.File);
+      TTreeNode* root = frame.Tree().Root();
+      for (int i = 0; i < root->Count(); ++i)
+        if (root->Child(i)->Item->Ref<TIPNode>()->NodeID == 3) frame.SelectNode(root->Child(i));
+      auto* f = qobject_cast<TBaseDeviceContentFrame*>(frame.ContentFrame());
+      QVERIFY(f);
+      if (f->Checking()) {
+        QSignalSpy done(f, &TBaseDeviceContentFrame::DeviceTypeChecked);
+        QVERIFY(done.wait(8000));
+      }
+      QCOMPARE(f->ViewID(), kIPGView);
+      auto* props = qobject_cast<TDevicePropertyFrame*>(f->PropertyPage());
+      auto* params = qobject_cast<TDeviceParamFrame*>(f->ParameterPage());
+      QVERIFY2(props->HasView() && !props->NoDeviceTypeShown(), c.What);
+      if (c.Error) {
+        QCOMPARE(site.Boxes.Texts(), std::vector<std::string>{c.Error});
+        QVERIFY2(params->NoDeviceTypeShown() && !params->UploadButton()->isEnabled(), c.What);
+      } else {
+        // A stored number the item cannot take is passed over: the page shows the rest.
+        QVERIFY2(site.Boxes.Records().empty() && !params->NoDeviceTypeShown(), c.What);
+      }
+      frame.SelectNode(root);  // leaving stores nothing of the failed page
+      QVERIFY2(!frame.GetModifyed(), c.What);
+      frame.SaveAs(site.File);
+      QVERIFY2(ReadAll(site.File) == before, c.What);
+    }
   }
 
   void everyEditorKindEditsAndNotifies() {

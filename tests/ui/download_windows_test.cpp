@@ -220,6 +220,40 @@ private slots:
     QCOMPARE(colours, (QStringList{"green", "green", "green", "green", "red", "green"}));
   }
 
+  // A table the all-resources chain cannot generate in its timer (a monitor's
+  // VirtualAddr "x1"): the box, that unit's row ends with the error, the window
+  // and the other units' runs go on, and the project is unchanged.
+  void aTableThatCannotBeGeneratedEndsOnlyItsUnitsChain() {
+    TSite site(7);
+    TIPNode* tower = site.Project->IPNodes.GetNodeByNodeID(5);
+    TBaseDeviceNode* guardLink = tower->IMNodes()->GetNodeByID("E4000000000000000000000000000000");
+    QVERIFY(guardLink);
+    static_cast<TIMNode*>(guardLink)->VirtualAddr = "x1";
+    site.Project->Modifyed = false;
+    TAllResDownloadForm f;
+    f.SetProject(site.Project.get());
+    f.show();
+    Tick(f, {1, 3, 5});
+    Click(f.Button("DM_Btn_Start"));
+    QVERIFY(f.Timer().isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Timer().isActive(), 20000);
+    QCOMPARE(site.Boxes.Records().size(), size_t(1));
+    QCOMPARE(site.Boxes.Records()[0].Kind, TMsgBoxKind::Error);
+    const QString error = QString::fromStdString(site.Boxes.Records()[0].Text);
+    QVERIFY2(error.contains("x1"), qPrintable(error));
+    // The monitor's unit stops at its IM name list, the third table; the others get all six.
+    QCOMPARE(Sync(f, 5), QString("Unsynchronized"));
+    QCOMPARE(Brief(f, 5), error);
+    QCOMPARE(Bars(f, 5), (std::vector<int>{100, 100, 0, 0, 0, 0}));
+    for (int id : {1, 3}) {
+      QCOMPARE(Sync(f, id), QString("Synchronized"));
+      QCOMPARE(Bars(f, id), std::vector<int>(6, 100));
+    }
+    QVERIFY(f.isVisible() && f.Button("DM_Btn_Start")->isEnabled());
+    QCOMPARE(static_cast<TIMNode*>(guardLink)->VirtualAddr, std::string("x1"));
+    QVERIFY(!site.Project->Modifyed);
+  }
+
   void firmwareWindowUpgradesClearsAndKeepsRunningUpgradesOnNo() {
     TSite site(5, [](TDevSimOptions& o) {
       o.Faults["127.74.5.16"] = o.DefaultFaults;  // NodeID 8 keeps installing until it is stopped

@@ -195,7 +195,11 @@ private slots:
     f.Frame.Button("DM_Btn_CheckOnline")->click();
     QVERIFY(f.Frame.Running());
     QVERIFY(!f.Frame.Button("DM_Btn_Add")->isEnabled());
+    // The user edits a row while the check runs: the state writes leave it pending.
+    QVERIFY(f.Set(0, "NodeName", "typed during the check"));
     QVERIFY(done.wait(30000));
+    QCOMPARE(f.Frame.Data().State(), TDataSetState::dsEdit);
+    QCOMPARE(f.Frame.Data().FieldByName("NodeName").AsString(), std::string("typed during the check"));
     QCOMPARE(f.State(0), 1);
     QCOMPARE(f.State(1), 1);
     QCOMPARE(f.State(2), 2);
@@ -203,6 +207,8 @@ private slots:
     QVERIFY(f.Frame.Button("DM_Btn_Add")->isEnabled());
     QVERIFY(f.Reports.empty());  // ticks and state writes are the frame's own
     QVERIFY(f.Boxes.Texts().empty());
+    f.Frame.QueryLeave();
+    QCOMPARE(f.Project.IPNodes[0]->Name, std::string("typed during the check"));
   }
 
   void updateIPWritesTheSelectedRowsIntoTheirDevices() {

@@ -2,6 +2,8 @@
 // project lifecycle with the save question, menu states, view type and
 // language switch.
 #include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
@@ -10,6 +12,12 @@
 #include "library/ViewManager.h"
 #include "model/ProjectGenerator.h"
 #include "ui/device/DeviceExchange.h"
+#include "ui/download/DownloadWindows.h"
+#include "ui/project/BatchIPAssignForm.h"
+#include "ui/project/IPNodeConfigFrame.h"
+#include "ui/project/NewNodeIDForm.h"
+#include "ui/project/ProjectContentFrame.h"
+#include "ui/widgets/DataSetGrid.h"
 #include "ui/project/ContentFrame.h"
 #include "ui/project/ProjectViewFrame.h"
 #include "ui/shell/MainWindow.h"
@@ -157,6 +165,171 @@ private slots:
     QVERIFY(w.W->close());
     QVERIFY(ReadAll(other).find("SavedTwice") != std::string::npos);
     QVERIFY(ReadAll(file).find("Saved") == std::string::npos);
+  }
+
+  // What is typed into a grid and confirmed with Enter, without leaving the
+  // row, is the project's: Save is offered at once, and every command that
+  // saves, closes or leaves the view commits the row first; a row its checks
+  // refuse stops the command and stays as typed.
+  void pendingGridRowIsCommittedFirstOrStopsTheCommand() {
+    TUiInstall inst;
+    TWindow w(inst);
+    w.W->Create();
+    w.W->show();
+    const std::string file = inst.Project("demo.pf");
+    fs::copy_file(std::string(KV_SOURCE_DIR) + "/samples/demo.pf", file);
+    const std::string original = ReadAll(file);
+    using M = TMainMenuItem;
+    TIPNodeConfigFrame* page = nullptr;
+    auto open = [&] {
+      w.NextOpen = file;
+      w.W->Action(M::Open)->trigger();
+      QVERIFY(w.Frame());
+      auto* content = qobject_cast<TProjectContentFrame*>(w.Frame()->ContentFrame());
+      QVERIFY(content);
+      content->SetActivePage("Page_IPNode");
+      page = qobject_cast<TIPNodeConfigFrame*>(content->Page("Page_IPNode"));
+      QVERIFY(page && page->Data().GetRecordCount() > 1);
+    };
+    // Types into row 0's cell and presses Enter: the row is edited, not posted.
+    auto type = [&](const char* field, const QString& text) {
+      TDataSetGrid* g = page->Grid();
+      const QModelIndex at = g->Model()->index(0, g->ColumnOf(field));
+      g->setCurrentIndex(at);
+      g->edit(at);
+      auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(at));
+      QVERIFY(editor);
+      editor->selectAll();
+      QTest::keyClicks(editor, text);
+      QTest::keyClick(editor, Qt::Key_Return);
+      QTRY_COMPARE(page->Data().State(), TDataSetState::dsEdit);  // the editor hands its text over queued
+    };
+    const QString name = "Typed Lobby";
+
+    struct TCase {
+      const char* Command;
+      std::function<void()> Run;
+      std::function<bool()> Done;  // the command took place
+    };
+    const std::string other = inst.Project("other.pf");
+    std::vector<TCase> cases = {
+        {"Save", [&] { w.W->Action(M::Save)->trigger(); },
+         [&] { return ReadAll(file).find("Typed Lobby") != std::string::npos; }},
+        {"Save As", [&] { w.NextSave = other; w.W->Action(M::SaveAs)->trigger(); },
+         [&] { return fs::exists(other) && ReadAll(other).find("Typed Lobby") != std::string::npos; }},
+        {"By Building", [&] { w.W->Action(M::ByBuilding)->trigger(); },
+         [&] { return w.Frame()->Tree().ViewType() == TProjectViewType::pvtBuilding; }},
+        {"Close", [&] { w.Boxes.QueueAnswer(TYNCAnswer::Yes); w.W->Action(M::Close)->trigger(); },
+         [&] { return !w.Frame() && ReadAll(file).find("Typed Lobby") != std::string::npos; }},
+        {"Exit", [&] { w.Boxes.QueueAnswer(TYNCAnswer::Yes); w.W->close(); },
+         [&] { return !w.W->isVisible() && ReadAll(file).find("Typed Lobby") != std::string::npos; }},
+    };
+    for (const TCase& c : cases) {
+      // Refused: the box, the row as typed, the command not done, nothing written.
+      open();
+      type("IP", "999.1.1.1");
+      QVERIFY2(w.Enabled(M::Save), c.Command);  // modified from the first edited cell
+      w.Boxes.Clear();
+      c.Run();
+      QVERIFY2(!c.Done(), c.Command);
+      QCOMPARE(w.Boxes.Texts(), std::vector<std::string>{LangStr("DM_TIP_InvalidIP")});
+      QVERIFY(w.Frame() && w.W->isVisible());
+      QCOMPARE(page->Data().State(), TDataSetState::dsEdit);
+      QCOMPARE(page->Data().FieldByName("IP").AsString(), std::string("999.1.1.1"));
+      QCOMPARE(page->Grid()->CurrentRow(), 0);
+      QCOMPARE(ReadAll(file), original);
+      QVERIFY2(w.Frame()->Tree().ViewType() == TProjectViewType::pvtIP, c.Command);
+      QVERIFY2(w.W->Action(M::ByIP)->isChecked(), c.Command);
+      // Taken: the row goes to the project first, then the command runs.
+      page->Data().Cancel();
+      type("NodeName", name);
+      w.Boxes.Clear();
+      c.Run();
+      QVERIFY2(c.Done(), c.Command);
+      if (w.Frame()) {
+        QCOMPARE(w.Frame()->Project()->IPNodes[0]->Name, std::string("Typed Lobby"));
+        w.W->Action(M::ByIP)->trigger();
+        if (w.Frame()->GetModifyed()) w.Boxes.QueueAnswer(TYNCAnswer::No);
+        w.W->Action(M::Close)->trigger();
+      }
+      w.W->show();
+      fs::remove(other);
+      { std::ofstream(file, std::ios::binary) << original; }
+    }
+
+    // The Utility page's windows: a new row stays pending when the page is
+    // left, and a window opens only once it is in the project.
+    int opened = 0;
+    SetDownloadWindowExec([&](QDialog&) { ++opened; });
+    open();
+    const size_t units = w.Frame()->Project()->IPNodes.Count();
+    page->AddRow();
+    const int newRow = page->Data().ViewCurrentRow();
+    TDataSetModel* m = page->Grid()->Model();
+    QVERIFY(m->setData(m->index(newRow, m->ColumnOf("NodeID")), "1", Qt::EditRole));  // in use
+    auto* content = qobject_cast<TProjectContentFrame*>(w.Frame()->ContentFrame());
+    content->SetActivePage("Page_Utility");
+    QCOMPARE(page->Data().State(), TDataSetState::dsInsert);
+    auto* utility = qobject_cast<TUtilityPage*>(content->Page("Page_Utility"));
+    w.Boxes.Clear();
+    utility->Button("DM_Btn_DownloadGT")->click();
+    QCOMPARE(opened, 0);
+    QCOMPARE(w.Boxes.Texts(), std::vector<std::string>{LangStr("DM_TIP_NodeIDExists")});
+    QCOMPARE(page->Data().State(), TDataSetState::dsInsert);
+    QVERIFY(m->setData(m->index(newRow, m->ColumnOf("NodeID")), "0", Qt::EditRole));
+    QVERIFY(m->setData(m->index(newRow, m->ColumnOf("NodeType")), 2, TDataSetModel::ChoiceIndexRole));
+    utility->Button("DM_Btn_DownloadGT")->click();
+    QCOMPARE(opened, 1);
+    QCOMPARE(w.Frame()->Project()->IPNodes.Count(), units + 1);
+    SetDownloadWindowExec(nullptr);
+  }
+
+  // A language switch reaches every open grid (the content frame's and a
+  // window of its own), their headers and choice lists, and back again; the
+  // Language menu names each language in that language.
+  void languageSwitchReachesEveryGridAndEachLanguageKeepsItsOwnName() {
+    TUiInstall inst;
+    TWindow w(inst);
+    w.W->Create();
+    w.NextOpen = std::string(KV_SOURCE_DIR) + "/samples/demo.pf";
+    w.W->Action(TMainMenuItem::Open)->trigger();
+    auto* content = qobject_cast<TProjectContentFrame*>(w.Frame()->ContentFrame());
+    content->SetActivePage("Page_IPNode");
+    TDataSetGrid* grid = qobject_cast<TIPNodeConfigFrame*>(content->Page("Page_IPNode"))->Grid();
+    TBatchIPAssignForm batch(*w.Frame()->Project());
+    batch.show();
+    auto header = [](TDataSetGrid* g, const char* field) {
+      return g->Model()->headerData(g->ColumnOf(field), Qt::Horizontal, Qt::DisplayRole).toString();
+    };
+    auto nodeType = [&](int row) {
+      return grid->Model()->data(grid->Model()->index(row, grid->ColumnOf("NodeType")), Qt::DisplayRole).toString();
+    };
+    const QString csEnglish = nodeType(0);
+    QCOMPARE(header(grid, "Selected"), QString("Selected"));
+
+    struct TCase {
+      const char* Code;
+      QString Selected, NodeID;
+    } cases[] = {{"DEU", "Ausgewählt", "Knoten-ID"}, {"RUS", "Выбрано", "ID узла"}, {"ENU", "Selected", "Node ID"}};
+    for (const auto& c : cases) {
+      w.W->LanguageAction(c.Code)->trigger();
+      for (TDataSetGrid* g : {grid, batch.Grid()}) {
+        QCOMPARE(header(g, "Selected"), c.Selected);
+        QCOMPARE(header(g, "NodeID"), c.NodeID);
+        for (int col = 0; col < g->Model()->ColumnCount(); ++col)
+          if (!g->isColumnHidden(col)) QVERIFY(g->columnWidth(col) >= g->horizontalHeader()->sectionSizeHint(col));
+      }
+      QCOMPARE(nodeType(0), QString::fromStdString(LangStr("DM_LABEL_CS")));
+      // Whatever the language, each item reads as its own language names itself.
+      QCOMPARE(w.W->LanguageAction("DEU")->text(), QString("Deutsch"));
+      QCOMPARE(w.W->LanguageAction("CHS")->text(), QString("简体中文"));
+      QCOMPARE(w.W->LanguageAction("ENU")->text(), QString("English"));
+      QCOMPARE(w.W->LanguageAction("RUS")->text(), QString("Русский"));
+    }
+    QCOMPARE(nodeType(0), csEnglish);  // no German or Russian left behind
+    w.W->LanguageAction("DEU")->trigger();
+    TNewNodeIDForm ask;
+    QCOMPARE(ask.windowTitle(), QString("Neue Knoten-ID eingeben"));
   }
 
   void openingABrokenFileLeavesItAlone() {

@@ -107,8 +107,9 @@ private slots:
 
     // A station that vanished behind the table's back: its edit changes nothing, nothing is reported.
     s.Project().IPNodes.GetNodeByID("U5")->IMNodes()->DeleteByAddr("07");
-    s.Project().Modifyed = false;
-    QVERIFY(Edit(p.Rooms->Grid(), "M3", "Name", "Ghost"));
+    QVERIFY(Type(p.Rooms->Grid(), RowOf(p.Rooms->Data(), "ID", "M3"), "Name", "Ghost"));
+    s.Project().Modifyed = false;  // the typed cell marked it: only the post is watched here
+    QVERIFY(p.Rooms->Grid()->PostPending());
     QVERIFY(!s.Project().Modifyed);
     p.Names->RefreshRow("M3");  // skipped: no object
     QCOMPARE(Cell(p.Names->Data(), "ID", "M3", "Name"), std::string("StM3"));

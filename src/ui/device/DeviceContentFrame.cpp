@@ -3,6 +3,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "i18n/Messages.h"
 #include "library/DevicePage.h"
 #include "library/LibRuntime.h"
 #include "library/ViewManager.h"
@@ -71,8 +72,10 @@ void TBaseDeviceContentFrame::CheckFinished() {
   if (!FDevType.empty()) {
     FViewID = TDevViewSelForm::SelView(FDevType, FIdentity.DevClass, this);
   }
-  FPropertyPage->LoadView(FViewID);
-  FParameterPage->LoadView(FViewID);
+  // Runs from the check's timer: a value that cannot be read gets its box,
+  // and the other page and the window go on.
+  RunUserCommand([this] { FPropertyPage->LoadView(FViewID); });
+  RunUserCommand([this] { FParameterPage->LoadView(FViewID); });
   emit DeviceTypeChecked();
 }
 

@@ -141,7 +141,18 @@ void TDeviceValuePage::LoadView(const std::string& viewID) {
   StopTransfer();
   FGrid->Clear();
   FPage->SetViewID(viewID);
-  FPage->LoadPage();
+  FLoadFailed = false;
+  try {
+    FPage->LoadPage();
+  } catch (...) {
+    // Half-loaded values are neither shown, stored, nor sent: the page is
+    // cut off from the project's store and offers no transfer.
+    FPage->FStores = nullptr;
+    FLoadFailed = true;
+    FLoaded = true;
+    ShowContent();
+    throw;
+  }
   FLoaded = true;
   FDeviceModel->setText(Q(FPage->DeviceModel()));
   FGrid->Build(FPage->Rows());
@@ -187,8 +198,8 @@ bool TDeviceValuePage::NoDeviceTypeShown() const { return FStack->currentWidget(
 
 void TDeviceValuePage::ShowContent() {
   FNoDevType->setText(FLoaded ? L("DM_LABEL_NoAssignedDevType") : QString());
-  FStack->setCurrentIndex(FPage->HasView() ? 0 : 1);
-  const bool canTransfer = FPage->HasView() && FExchange;
+  FStack->setCurrentIndex(FPage->HasView() && !FLoadFailed ? 0 : 1);
+  const bool canTransfer = FPage->HasView() && !FLoadFailed && FExchange;
   for (QToolButton* b : {FUpload, FDownloadAll, FDownloadModified}) b->setEnabled(canTransfer);
 }
 

@@ -76,6 +76,7 @@ private:
   std::unique_ptr<TDevicePage> FPage;
   QPointer<TBaseContentFrame> FHost;
   bool FLoaded = false;
+  bool FLoadFailed = false;  // the stored values could not be read into the view
   bool FClosing = false;
 
   QStackedWidget* FStack;

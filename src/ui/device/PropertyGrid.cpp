@@ -1,5 +1,6 @@
 #include "ui/device/PropertyGrid.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 
 #include "library/DeviceDefine.h"
@@ -85,8 +86,15 @@ void TPropertyGrid::Build(const std::vector<std::unique_ptr<TPageRow>>& rows) {
 }
 
 void TPropertyGrid::ApplyRowLanguage() {
-  for (size_t i = 0; i < FRows.size(); ++i)
+  for (size_t i = 0; i < FRows.size(); ++i) {
     if (FRows[i]->Row) FItems[i]->setText(0, Q(FRows[i]->Row->Caption));
+    // A choice list was filled from the item's values in that order: its texts follow the language too.
+    auto* box = qobject_cast<QComboBox*>(FEditors[i]);
+    if (!box || !FRows[i]->Item) continue;
+    const auto& values = FRows[i]->Item->FValueList;
+    for (int k = 0; k < box->count() && k < values.ValueCount(); ++k)
+      box->setItemText(k, Q(values.GetValues(k)->FPCLabel.CurrLangLabel()));
+  }
 }
 
 bool TPropertyGrid::IsCategory(int i) const { return FRows[static_cast<size_t>(i)]->IsGroup; }

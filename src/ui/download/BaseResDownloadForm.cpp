@@ -173,7 +173,9 @@ void TBaseResDownloadForm::StopClicked() {
 
 void TBaseResDownloadForm::TimerTick() {
   if (!FSession) return;
-  const bool busy = FSession->Tick();
+  // A table that cannot be generated gets its error box; the other units go on.
+  bool busy = true;
+  RunUserCommand([&] { busy = FSession->Tick(); });
   ShowRows();
   if (busy) return;
   FTimer.stop();

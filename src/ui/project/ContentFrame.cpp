@@ -7,12 +7,24 @@
 #include "shell/PagePos.h"
 #include "ui/project/ProjectViewFrame.h"
 #include "ui/widgets/ContentPage.h"
+#include "ui/widgets/DataSetGrid.h"
 #include "ui/widgets/QtText.h"
 
 TProjectTree* TBaseContentFrame::Tree() const { return FProjectFrame ? &FProjectFrame->Tree() : nullptr; }
 
 void TBaseContentFrame::ProjectChange() {
   if (FProjectFrame) FProjectFrame->ProjectChange();
+}
+
+bool TBaseContentFrame::CommitPendingEdits() {
+  QueryLeave();
+  return !TDataSetGrid::RefusedPendingIn(this);
+}
+
+bool CommitContentFrameOf(QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (auto* frame = qobject_cast<TBaseContentFrame*>(w)) return frame->CommitPendingEdits();
+  return true;
 }
 
 void TBaseContentFrame::ReportIPNodeChange(TDeviceNodeNotifyEventType event, TIPNode& node,

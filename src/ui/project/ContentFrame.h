@@ -27,6 +27,9 @@ public:
   virtual void SetRefObj(const TTreeRef& ref) { FRefObj = ref; }
   // Commits pending edits; never refuses.
   virtual void QueryLeave() {}
+  // QueryLeave, then whether every grid took its row: false when one refused
+  // (its box was shown; the row stays pending as typed).
+  bool CommitPendingEdits();
   // Makes the remembered page of this kind of frame active, if it has one.
   virtual void RestorePage() {}
   // The tree the frame reports to; none in a frame shown on its own.
@@ -37,6 +40,9 @@ public:
   // the project modified); without a tree only the project is marked.
   void ReportIPNodeChange(TDeviceNodeNotifyEventType event, TIPNode& node, const std::string& deletedID);
 };
+
+// CommitPendingEdits of the content frame that holds `w`; true without one.
+bool CommitContentFrameOf(QWidget* w);
 
 class TPagedContentFrame : public TBaseContentFrame {
   Q_OBJECT

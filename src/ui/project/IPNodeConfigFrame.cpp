@@ -10,6 +10,7 @@
 #include "net/NetRuntime.h"
 #include "shell/BatchIP.h"
 #include "ui/project/BatchIPAssignForm.h"
+#include "ui/project/ContentFrame.h"
 #include "ui/project/IPNodeConfigFrameColumns.h"
 #include "ui/project/IPNodeDiscoveryForm.h"
 #include "ui/project/ProjectContentFrame.h"
@@ -148,6 +149,16 @@ void TIPNodeConfigFrame::OnBuildingChange() {
   if (FProject) FGrid->SetChoices("Building", TextChoices(BuildingChoices(*FProject)));
 }
 
+void TIPNodeConfigFrame::RefreshBuildings() {
+  EnsureProject();
+  if (!FProject) return;
+  OnBuildingChange();
+  FGrid->WriteAllRows([this](TMyADODataSet& d) {
+    if (const TIPNode* n = FProject->IPNodes.GetNodeByID(d.FieldByName("ID").AsString()))
+      d.FieldByName("Building").SetAsString(n->Building);
+  });
+}
+
 void TIPNodeConfigFrame::ReloadData() {
   EnsureProject();
   OnBuildingChange();
@@ -260,7 +271,8 @@ void TIPNodeConfigFrame::ReportAll(TDeviceNodeNotifyEventType ev, const std::vec
 
 void TIPNodeConfigFrame::BatchIP() {
   EnsureProject();
-  if (!FProject || !FGrid->PostPending()) return;
+  // The window works on the project: every grid of the frame commits first.
+  if (!FProject || !CommitContentFrameOf(this) || !FGrid->PostPending()) return;
   TBatchIPAssignForm form(*FProject, this);
   bool ok = ExecBatch ? ExecBatch(form) : form.exec() == QDialog::Accepted;
   if (!ok) return;
@@ -282,7 +294,8 @@ void TIPNodeConfigFrame::BatchIP() {
 
 void TIPNodeConfigFrame::Discovery() {
   EnsureProject();
-  if (!FProject || !FGrid->PostPending()) return;
+  // The window works on the project: every grid of the frame commits first.
+  if (!FProject || !CommitContentFrameOf(this) || !FGrid->PostPending()) return;
   TIPNodeDiscoveryForm form(*FProject, DiscoveryOptions ? DiscoveryOptions() : TDiscoveryOptions::FromRuntime(), this);
   if (ExecDiscovery)
     ExecDiscovery(form);
@@ -298,7 +311,8 @@ void TIPNodeConfigFrame::Discovery() {
 
 void TIPNodeConfigFrame::CheckOnline() {
   EnsureProject();
-  if (!FProject || Running() || !FGrid->PostPending()) return;
+  // An edited row is committed; a new row stays pending while the check runs.
+  if (!FProject || Running() || !FGrid->PostPendingEdit()) return;
   if (FProject->IPNodes.empty()) return;
   if (!FOnlineTrans) {
     auto t = OnlineLocalPort ? std::make_unique<TDeviceTransceiver>(OnlineLocalPort) : std::make_unique<TDeviceTransceiver>();
@@ -329,7 +343,7 @@ void TIPNodeConfigFrame::FinishCheckOnline() {
 
 void TIPNodeConfigFrame::UpdateIP() {
   EnsureProject();
-  if (!FProject || Running() || FMode.Building || !FGrid->PostPending()) return;
+  if (!FProject || Running() || FMode.Building || !FGrid->PostPendingEdit()) return;
   auto search = std::make_unique<TIPNodeSearchThread>(DiscoveryOptions ? DiscoveryOptions() : TDiscoveryOptions::FromRuntime());
   search->Search = false;
   const int gen = ++FSearchGeneration;

@@ -53,6 +53,9 @@ public:
   void ApplyLanguage() override;
 
   void OnBuildingChange();
+  // A building was added, renamed or deleted: the Building choices and each
+  // row's Building from the model; ticks, states and a running check stay.
+  void RefreshBuildings();
   // Input, Name and DS(unicode) of that node's row from the model (no validation, no commit).
   void UpdateNode(const std::string& id);
 

@@ -17,7 +17,7 @@ std::vector<TChoiceItem> IPNodeStateChoices() {
   return {{int32_t(0), "Unchecked", "DM_LABEL_Unchecked"},
           {int32_t(1), "Online", "DM_LABEL_Online"},
           {int32_t(2), "Offline", "DM_LABEL_Offline"},
-          {int32_t(3), "Update"}};
+          {int32_t(3), "Update", "DM_LABEL_Updating"}};
 }
 
 std::vector<TChoiceItem> TextChoices(const std::vector<std::pair<std::string, std::string>>& items) {
@@ -33,7 +33,7 @@ std::vector<TGridColumn> IPNodeColumns(bool buildingMode) {
   state.Choices = IPNodeStateChoices();
   std::vector<TGridColumn> cols;
   if (!buildingMode) {
-    TGridColumn sel = GridCol("Selected", nullptr, K::ckCheck, 60);
+    TGridColumn sel = GridCol("Selected", "DM_LABEL_Selected", K::ckCheck, 60);
     sel.CheckInternal = true;  // the grid's own field: ticking is no edit of the node
     cols.push_back(sel);
   }
@@ -65,7 +65,7 @@ std::vector<TGridColumn> IPNodeColumns(bool buildingMode) {
 std::vector<TGridColumn> BatchIPColumns() {
   using K = TColumnKind;
   std::vector<TGridColumn> cols = {
-      GridCol("Selected", nullptr, K::ckCheck, 60),       GridCol("NodeID", "DM_LABEL_NodeID", K::ckReadOnly, 60),
+      GridCol("Selected", "DM_LABEL_Selected", K::ckCheck, 60),       GridCol("NodeID", "DM_LABEL_NodeID", K::ckReadOnly, 60),
       GridCol("NodeName", "DM_LABEL_Name", K::ckReadOnly, 120), GridCol("NodeType", "DM_LABEL_NodeType", K::ckChoice, 170, IPNodeTypeChoices()),
       GridCol("IP", "DM_LABEL_IP", K::ckReadOnly, 110),    GridCol("Mask", "DM_LABEL_NetMask", K::ckReadOnly, 110),
       GridCol("Gateway", "DM_LABEL_Gateway", K::ckReadOnly, 110), GridCol("Building", "DM_LABEL_Building", K::ckChoice, 120, {})};

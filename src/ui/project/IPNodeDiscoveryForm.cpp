@@ -160,12 +160,8 @@ void TIPNodeDiscoveryForm::OnTick() {
 }
 
 void TIPNodeDiscoveryForm::WriteRowAt(TBookmark row, const std::function<void(TMyADODataSet&)>& write) {
-  if (!FData.BookmarkValid(row) || !FGrid->PostPending()) return;
-  TDataSetGrid::TInternalEdit internal(*FGrid);
-  FData.GotoBookmark(row);
-  FData.Edit();
-  write(FData);
-  FData.Post();
+  // A state write never posts the row the user is editing.
+  FData.WriteStoredRow(row, [&] { write(FData); });
 }
 
 // ---- Scan ------------------------------------------------------------------------------
@@ -214,16 +210,15 @@ void TIPNodeDiscoveryForm::AddToConfiguration() {
 }
 
 void TIPNodeDiscoveryForm::UpdateNodes() {
-  if (!FGrid->PostPending()) return;
-  TBookmark back = FData.GetBookmark();
-  for (FData.First(); !FData.Eof(); FData.Next()) {
-    if (!RowBool(FData, "Select")) continue;
-    const TField& id = FData.FieldByName("NodeID");
-    if (id.IsNull()) continue;
-    if (UpdateNodeFromDiscovery(FData, FProject))
-      FUpdatedIDs.push_back(FProject.IPNodes.GetNodeByNodeID(id.AsInteger())->ID);
-  }
-  if (FData.BookmarkValid(back)) FData.GotoBookmark(back);
+  if (!FGrid->PostPending()) return;  // the user's last tick counts
+  // Reads each stored row in place: the current row stays where the user left it.
+  for (TBookmark b : FData.Bookmarks())
+    FData.WriteStoredRow(b, [&] {
+      const TField& id = FData.FieldByName("NodeID");
+      if (!RowBool(FData, "Select") || id.IsNull()) return;
+      if (UpdateNodeFromDiscovery(FData, FProject))
+        FUpdatedIDs.push_back(FProject.IPNodes.GetNodeByNodeID(id.AsInteger())->ID);
+    });
 }
 
 // ---- Modify Node ID --------------------------------------------------------------------

@@ -9,11 +9,11 @@
 #include "ui/widgets/QtText.h"
 
 TNewNodeIDForm::TNewNodeIDForm(QWidget* parent) : QDialog(parent), FNodeID(new QSpinBox(this)) {
-  setWindowTitle(tr("Input New Node ID"));
+  setWindowTitle(L("DM_LABEL_InputNewNodeID"));
   FNodeID->setRange(1, 500);
   FNodeID->setValue(1);
   auto* form = new QFormLayout;
-  form->addRow(tr("New Node ID"), FNodeID);
+  form->addRow(L("DM_LABEL_NewNodeID"), FNodeID);
   auto* buttons = new QDialogButtonBox(this);
   connect(buttons->addButton(L("APP_Btn_OK"), QDialogButtonBox::AcceptRole), &QPushButton::clicked, this,
           &QDialog::accept);

@@ -53,7 +53,12 @@ TUtilityPage::TUtilityPage(QWidget* parent) : TContentPage(parent) {
   for (size_t k = 0; k < 8; ++k) {
     const std::string key = kUtilityButtons[k];
     connect(Button(kUtilityButtons[k]), &QPushButton::clicked, this,
-            [this, key] { RunUserCommand([this, key] { OpenDownloadWindow(key, this, FProject); }); });
+            [this, key] {
+              RunUserCommand([this, key] {
+                // The window reads the project: nothing still typed may be left out.
+                if (CommitContentFrameOf(this)) OpenDownloadWindow(key, this, FProject);
+              });
+            });
   }
   connect(Button("DM_Btn_ExportNameList"), &QPushButton::clicked, this,
           [this] { RunUserCommand([this] { ExportNameList(); }); });
@@ -83,7 +88,7 @@ void TUtilityPage::ImportNameList() {
                                : QFileDialog::getOpenFileName(this, QString(), ProposedFile(), kCsvFilter);
   if (file.isEmpty()) return;
   if (!FProject->ImportNames(PathS(file)))
-    ErrorMsg(S(tr("The file is not a name list: it lacks the header line or has no rows.")));
+    ErrorMsg(LangStr("DM_ERR_NotANameList"));
 }
 
 // ---- project content frame ------------------------------------------------------
@@ -107,7 +112,7 @@ TProjectContentFrame::TProjectContentFrame(QWidget* parent)
   };
   // The IP node grid reloads again once a deleted building is gone, so that
   // neither its choices nor its rows keep the building.
-  buildings->OnRemoved = [this](const std::string&) { Page("Page_IPNode")->ReloadData(); };
+  buildings->OnRemoved = [this](const std::string&) { IPNodePage()->RefreshBuildings(); };
   gateways->OnChange = [this](const std::string& id) { GatewayTableRowChanged(id, std::string(), id); };
   rooms->OnChange = [this](const std::string& id, const std::string& kind, const std::string& ipNodeID) {
     RoomTableRowChanged(id, kind, ipNodeID);
@@ -117,6 +122,10 @@ TProjectContentFrame::TProjectContentFrame(QWidget* parent)
   };
   AddPage(FUtilityPage, "Page_Utility", "DM_LABEL_Utility");
   FPropertyPage->OnChange = [this] { ProjectChange(); };
+}
+
+TIPNodeConfigFrame* TProjectContentFrame::IPNodePage() const {
+  return qobject_cast<TIPNodeConfigFrame*>(Page("Page_IPNode"));
 }
 
 void TProjectContentFrame::SetProject(TProject* project) {
@@ -169,7 +178,7 @@ void TProjectContentFrame::IPNodeNotify(TDeviceNodeNotifyEventType event, TIPNod
 
 void TProjectContentFrame::BuildingNotify(TDeviceNodeNotifyEventType event, TBuilding& building,
                                           const std::string& deletedID) {
-  Page("Page_IPNode")->ReloadData();  // its building choices
+  IPNodePage()->RefreshBuildings();  // its building choices and labels
   TProjectTree* tree = Tree();
   if (!tree) return ProjectChange();
   switch (event) {

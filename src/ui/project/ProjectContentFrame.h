@@ -9,6 +9,7 @@
 #include "ui/widgets/ContentPage.h"
 #include "ui/widgets/KeyedButtons.h"
 
+class TIPNodeConfigFrame;
 class TProjectPropertyFrame;
 
 // The Utility page: the download windows, the firmware upgrade and the name
@@ -57,6 +58,7 @@ protected:
   void PageChanged(TContentPage* left, TContentPage* entered) override;
 
 private:
+  TIPNodeConfigFrame* IPNodePage() const;
   void RefreshRows(TGridRole source, const std::string& rowID, const std::string& kind, const std::string& ipNodeID);
 
   TProjectPropertyFrame* FPropertyPage;

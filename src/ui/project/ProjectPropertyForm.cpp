@@ -125,7 +125,15 @@ void TProjectPropertyForm::SetData(const TNewProjectData& d) {
 }
 
 void TProjectPropertyForm::SaveClicked() {
-  std::string problem = CheckNewProjectData(Data());
+  TNewProjectTexts texts;
+  texts.SegPart = LangStr("DM_TIP_NewProject_SegPart");
+  texts.GUCount = LangStr("DM_TIP_NewProject_GUCount");
+  texts.CSCount = LangStr("DM_TIP_NewProject_CSCount");
+  texts.DSIMCount = LangStr("DM_TIP_NewProject_DSIMCount");
+  texts.Range = LangStr("DM_TIP_NewProject_Range");
+  texts.NodeIDClash = LangStr("DM_TIP_NewProject_NodeIDClash");
+  texts.NodeIDsClash = LangStr("DM_TIP_NewProject_NodeIDsClash");
+  std::string problem = CheckNewProjectData(Data(), texts);
   if (!problem.empty()) ErrorMsg(problem);
   accept();
 }

@@ -44,11 +44,9 @@ TProjectViewFrame::TProjectViewFrame(QWidget* parent)
 
   FTree.Hooks.ProjectChange = [this] { ProjectChange(); };
   FTree.Hooks.SelectionChanging = [this](TTreeNode*) {
-    if (!FContentFrame) return;
-    FContentFrame->QueryLeave();
     // A grid that refused its pending row (its box was shown) keeps the
     // selection, so the user can correct the row instead of losing it.
-    if (TDataSetGrid::RefusedPendingIn(FContentFrame)) throw EAbort("pending row refused");
+    if (!CommitPendingEdits()) throw EAbort("pending row refused");
   };
   FTree.Hooks.SelectionChanged = [this](TTreeNode*) {
     // A frame whose report moved the selection is still on the call stack:
@@ -121,6 +119,14 @@ void TProjectViewFrame::ReloadView() { LoadProjectTree(); }
 void TProjectViewFrame::ApplyLanguage() {
   FTree.ApplyLanguage();
   if (FContentFrame) FContentFrame->ApplyLanguage();
+}
+
+bool TProjectViewFrame::CommitPendingEdits() {
+  return !FContentFrame || FContentFrame->CommitPendingEdits();
+}
+
+void TProjectViewFrame::GridEdited(TDataSetGrid&) {
+  if (!GetModifyed()) ProjectChange();
 }
 
 void TProjectViewFrame::SelectNode(TTreeNode* node) {

@@ -10,6 +10,7 @@
 #include "shell/ProjectFrame.h"
 #include "shell/ProjectTree.h"
 #include "ui/project/ContentFrame.h"
+#include "ui/widgets/DataSetGrid.h"
 
 class QScrollArea;
 class QSplitter;
@@ -17,7 +18,7 @@ class QTreeView;
 
 class TProjectTreeModel;
 
-class TProjectViewFrame : public QWidget, public TBaseProjectFrame {
+class TProjectViewFrame : public QWidget, public TBaseProjectFrame, public IGridEditListener {
   Q_OBJECT
 public:
   explicit TProjectViewFrame(QWidget* parent = nullptr);
@@ -28,6 +29,9 @@ public:
   void CloseView() override;
   void ReloadView() override;
   void ApplyLanguage() override;
+  bool CommitPendingEdits() override;
+  // The first typed cell marks the project modified (Save is offered at once).
+  void GridEdited(TDataSetGrid& grid) override;
 
   TProjectTree& Tree() { return FTree; }
   TBaseContentFrame* ContentFrame() const { return FContentFrame.data(); }

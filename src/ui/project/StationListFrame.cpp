@@ -159,6 +159,11 @@ void TStationListFrame::Finish() {
 }
 
 void TStationListFrame::PostState(const std::string& id, int state) {
+  if (FData.State() == TDataSetState::dsEdit || FData.State() == TDataSetState::dsInsert) {
+    // The user is editing a row: the state goes into its row without posting that one.
+    FData.WriteStoredRow(FData.FindRow("ID", TFieldValue{id}), [&] { FData.FieldByName("State").SetAsInteger(state); });
+    return;
+  }
   if (!FData.Locate("ID", {TFieldValue{id}})) return;
   try {
     FData.Edit();

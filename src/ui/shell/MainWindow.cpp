@@ -207,7 +207,14 @@ void TDM_MainForm::ApplyLanguage(const std::vector<TLanguageMenuItem>& languages
       a->setCheckable(true);
       FLanguageGroup->addAction(a);
       connect(a, &QAction::triggered, this,
-              [this, code = lang.Code] { Command([this, code] { FLogic.CmdSwitchLanguage(code); }); });
+              [this, code = lang.Code] {
+                Command([this, code] { FLogic.CmdSwitchLanguage(code); });
+                // Every open window's grids follow too, their choice lists and headers included.
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                  QEvent change(QEvent::LanguageChange);
+                  QCoreApplication::sendEvent(w, &change);
+                }
+              });
     }
     a->setText(Q(lang.Caption));
     a->setVisible(lang.Visible);

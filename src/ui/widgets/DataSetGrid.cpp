@@ -1,5 +1,8 @@
 #include "ui/widgets/DataSetGrid.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimer>
@@ -40,6 +43,13 @@ TDataSetGrid::TDataSetGrid(QWidget* parent)
       }
     });
   };
+  FModel->AfterUserEdit = [this] {
+    // Up to the grid's own window: a dialog's ticks are not the project's.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+      if (auto* l = dynamic_cast<IGridEditListener*>(w)) return l->GridEdited(*this);
+      if (w->isWindow()) return;
+    }
+  };
   connect(FModel, &TDataSetModel::DataSetCurrentChanged, this, [this](int row) {
     SyncViewToDataSet(row);
     emit CurrentRowChanged(row);
@@ -78,6 +88,7 @@ void TDataSetGrid::SetDataSet(TMyADODataSet* ds, std::vector<TGridColumn> column
     setColumnWidth(c, FModel->Column(c).Width);
     setColumnHidden(c, !FModel->Column(c).Visible);
   }
+  FitColumnWidths();
   SyncViewToDataSet(ds ? ds->ViewCurrentRow() : -1);
 }
 
@@ -86,6 +97,7 @@ void TDataSetGrid::SetColumnVisible(const std::string& fieldName, bool visible) 
   if (c < 0) return;
   FModel->Column(c).Visible = visible;
   setColumnHidden(c, !visible);
+  if (visible) FitColumnWidths();
 }
 
 void TDataSetGrid::SetChoices(const std::string& fieldName, std::vector<TChoiceItem> items) {
@@ -93,7 +105,23 @@ void TDataSetGrid::SetChoices(const std::string& fieldName, std::vector<TChoiceI
   if (c >= 0) FModel->SetChoices(c, std::move(items));
 }
 
-void TDataSetGrid::ApplyLanguage() { FModel->RefreshCaptions(); }
+void TDataSetGrid::ApplyLanguage() {
+  FModel->RefreshCaptions();
+  FitColumnWidths();
+}
+
+void TDataSetGrid::FitColumnWidths() {
+  // A column is at least as wide as its caption in the current language.
+  QHeaderView* h = horizontalHeader();
+  for (int c = 0; c < FModel->ColumnCount(); ++c)
+    if (FModel->Column(c).Visible) setColumnWidth(c, std::max(FModel->Column(c).Width, h->sectionSizeHint(c)));
+}
+
+void TDataSetGrid::changeEvent(QEvent* e) {
+  // The main window sends this to every open window on a language switch.
+  if (e->type() == QEvent::LanguageChange) ApplyLanguage();
+  QTableView::changeEvent(e);
+}
 
 int TDataSetGrid::CurrentRow() const {
   TMyADODataSet* ds = DataSet();
@@ -197,42 +225,15 @@ void TDataSetGrid::keyPressEvent(QKeyEvent* e) {
 bool TDataSetGrid::WriteRow(const std::string& keyField, const TFieldValue& key,
                             const std::function<void(TMyADODataSet&)>& write) {
   TMyADODataSet* ds = DataSet();
-  if (!ds || !ds->Active() || !PostPending()) return false;
+  if (!ds || !ds->Active()) return false;
   TInternalEdit internal(*this);
-  TBookmark back = ds->GetBookmark();
-  bool found = ds->Locate(keyField, {key});
-  if (found) {
-    try {
-      ds->Edit();
-      write(*ds);
-      ds->Post();
-    } catch (...) {
-      ds->Cancel();
-      throw;
-    }
-  }
-  if (ds->BookmarkValid(back)) ds->GotoBookmark(back);
-  return found;
+  return ds->WriteStoredRow(ds->FindRow(keyField, key), [&] { write(*ds); });
 }
 
 bool TDataSetGrid::WriteAllRows(const std::function<void(TMyADODataSet&)>& write) {
   TMyADODataSet* ds = DataSet();
-  if (!ds || !ds->Active() || !PostPending()) return false;
+  if (!ds || !ds->Active()) return false;
   TInternalEdit internal(*this);
-  TBookmark back = ds->GetBookmark();
-  ds->DisableControls();
-  try {
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-      ds->Edit();
-      write(*ds);
-      ds->Post();
-    }
-  } catch (...) {
-    if (ds->State() != TDataSetState::dsBrowse) ds->Cancel();
-    ds->EnableControls();
-    throw;
-  }
-  if (ds->BookmarkValid(back)) ds->GotoBookmark(back);
-  ds->EnableControls();
+  for (TBookmark b : ds->Bookmarks()) ds->WriteStoredRow(b, [&] { write(*ds); });
   return true;
 }

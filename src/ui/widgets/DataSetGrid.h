@@ -18,6 +18,16 @@
 #include "ui/widgets/DataSetModel.h"
 
 class TDataSetDelegate;
+class TDataSetGrid;
+
+// A window that wants to know of the first typed change in any grid inside it
+// (the project view frame: the project is modified from that cell on, not
+// only once the row is posted).
+class IGridEditListener {
+public:
+  virtual ~IGridEditListener() = default;
+  virtual void GridEdited(TDataSetGrid& grid) = 0;
+};
 
 class TDataSetGrid : public QTableView {
   Q_OBJECT
@@ -36,7 +46,8 @@ public:
   int ColumnOf(const std::string& fieldName) const { return FModel->ColumnOf(fieldName); }
   void SetColumnVisible(const std::string& fieldName, bool visible);
   void SetChoices(const std::string& fieldName, std::vector<TChoiceItem> items);
-  // Captions and choice texts from the current language.
+  // Captions and choice texts from the current language; each column is
+  // widened to its caption when that is wider.
   void ApplyLanguage();
 
   // User checks before a post (from BeforePost): refuse with ErrorMsg (or any
@@ -74,10 +85,9 @@ public:
   // its selection then, so the user's input is not lost).
   static bool RefusedPendingIn(const QWidget* root);
 
-  // A frame-internal write of the row whose `keyField` equals `key`: pending
-  // user input is posted first (false if refused), then `write` runs between
-  // Edit and Post of that row and the current row is restored. False when no
-  // row matches.
+  // A frame-internal write of the stored row whose `keyField` equals `key`
+  // (TMyADODataSet::WriteStoredRow): the row the user is editing or adding
+  // stays pending and the current row stays. False when no row matches.
   bool WriteRow(const std::string& keyField, const TFieldValue& key, const std::function<void(TMyADODataSet&)>& write);
   // Frame-internal writes of every stored row in order (Select All …).
   bool WriteAllRows(const std::function<void(TMyADODataSet&)>& write);
@@ -91,10 +101,12 @@ signals:
 protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void keyPressEvent(QKeyEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
 private:
   void ViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
   void SyncViewToDataSet(int row);
+  void FitColumnWidths();
   bool UserPost(bool includeInsert);
 
   TDataSetModel* FModel;

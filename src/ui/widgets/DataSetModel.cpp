@@ -210,10 +210,12 @@ bool TDataSetModel::UserSet(int row, int col, const std::function<void(TField&)>
   if (BeforeUserEdit && !BeforeUserEdit(row)) return false;
   if (row != FDataSet->ViewCurrentRow()) return false;
   TField& f = *FFields[col];
-  return RunUserCommand([&] {
+  const bool ok = RunUserCommand([&] {
     if (FDataSet->State() == TDataSetState::dsBrowse) FDataSet->Edit();
     set(f);
   });
+  if (ok && AfterUserEdit && !FColumns[col].CheckInternal) AfterUserEdit();
+  return ok;
 }
 
 bool TDataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -287,6 +289,14 @@ void TDataSetModel::RowRemoved(int row) {
 void TDataSetModel::RowChanged(int row) {
   if (FRowCount != FDataSet->ViewRowCount()) return DataSetChanged();
   if (row >= 0 && row < FRowCount && ColumnCount() > 0) emit dataChanged(index(row, 0), index(row, ColumnCount() - 1));
+}
+
+void TDataSetModel::CellChanged(int row, int field) {
+  if (FRowCount != FDataSet->ViewRowCount()) return DataSetChanged();
+  if (row < 0 || row >= FRowCount) return;
+  // Only that cell: an editor open in another cell of the row keeps its text.
+  for (int c = 0; c < ColumnCount(); ++c)
+    if (FFields[c] && FFields[c]->Index() == field) emit dataChanged(index(row, c), index(row, c));
 }
 
 void TDataSetModel::CurrentChanged(int row) { emit DataSetCurrentChanged(row); }

@@ -83,6 +83,8 @@ public:
   std::function<void(int row)> AfterCheckToggled;
   // Hook of the grid: a CheckInternal click on a browsing row; writes the value itself.
   std::function<bool(int row, int col, bool on)> InternalCheck;
+  // Hook of the grid: the user changed a value of project data (not a grid-only tick).
+  std::function<void()> AfterUserEdit;
 
   // QAbstractTableModel
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -102,6 +104,7 @@ public:
   void RowInserted(int row) override;
   void RowRemoved(int row) override;
   void RowChanged(int row) override;
+  void CellChanged(int row, int field) override;
   void CurrentChanged(int row) override;
   void StateChanged(TDataSetState s) override;
   void DataSetDestroyed() override;
