@@ -246,7 +246,7 @@ std::string AuditToHtml(const TAuditReportInfo& info, const std::vector<TUnitAud
   }
   h += "<td>" + HtmlEscape(LangStr("DM_AUD_Total")) + ": " + std::to_string(units.size()) + "</td></tr></table>\n";
 
-  h += "<table class=\"units\">\n<tr>";
+  h += "<table class=\"units\" width=\"100%\">\n<tr>";
   for (const auto& c : AuditColumnCaptions()) h += "<th>" + HtmlEscape(c) + "</th>";
   h += "</tr>\n";
   for (const TUnitAudit* u : ProblemsFirst(units)) {

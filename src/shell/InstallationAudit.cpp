@@ -1,5 +1,6 @@
 #include "shell/InstallationAudit.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -54,12 +55,17 @@ struct TInstallationAudit::TJob {
   uint16_t DevAddr = 0xFFFF;
   std::array<TTableProbe, kAuditTableCount> Tables;
   std::vector<TRead> Reads;
+  bool OwnVersion = false;  // one of Reads is the unit's view's version item
+  const std::map<std::string, TVersionItem>* Versions = nullptr;  // read-only while workers run
   TFileTransceiver* Files = nullptr;
   TParamTransceiver* Params = nullptr;
 
   // Written by the worker; read by the owning thread once Done is set.
   bool Online = false;
   std::string DevType;
+  int VersionRc = kExchangeFailed;  // the library view's version item, for a unit without a view
+  int32_t VersionType = 0;
+  std::string VersionData;
   std::atomic<int> Progress{0};
   std::atomic<bool> Done{false};
   std::atomic<bool> StopRequested{false};
@@ -85,6 +91,14 @@ struct TInstallationAudit::TJob {
         r.Rc = Params->ReadProperty(IP, DevAddr, static_cast<uint16_t>(r.ID), static_cast<uint8_t>(r.Len), 0, r.Data);
         step();
       }
+      if (!StopRequested && Versions && !OwnVersion) {
+        auto v = Versions->find(DevType);
+        if (v != Versions->end()) {
+          VersionType = v->second.DataType;
+          VersionRc = Params->ReadProperty(IP, DevAddr, static_cast<uint16_t>(v->second.ID),
+                                           static_cast<uint8_t>(v->second.Len), 0, VersionData);
+        }
+      }
     }
     Progress = 100;
     Done = true;
@@ -105,6 +119,40 @@ struct TInstallationAudit::TJob {
 };
 
 const std::vector<TTableKind>& TInstallationAudit::Tables() { return AllResourcesChain(); }
+
+namespace {
+
+// The first item of the page with the version data type: the firmware version the view shows.
+const TParamValueItem* FirstVersionItem(TDevicePage& page) {
+  TParamValueManager& values = page.Values();
+  for (int i = 0; i < values.ItemCount(); ++i) {
+    const TParamValueItem* v = values.GetItems(i);
+    if (v->FParamDefine && v->FParamDefine->FDPType && v->FParamDefine->FDPType->FID == DPT2_Version) return v;
+  }
+  return nullptr;
+}
+
+std::map<std::string, TInstallationAudit::TVersionItem> LibraryVersionItems() {
+  std::map<std::string, TInstallationAudit::TVersionItem> out;
+  for (int i = 0; i < ViewLib().Count(); ++i) {
+    const TViewFile* view = ViewLib().Items(i);
+    const std::string type = Trim(view->FDeviceType);
+    if (type.empty() || out.count(type)) continue;  // the first view of a type, as a device frame offers it
+    for (TParamType kind : {ptProperty, ptParameter}) {
+      TDevicePage page(kind);
+      page.SetViewID(view->FViewID);
+      if (!page.LoadContent()) break;
+      if (const TParamValueItem* v = FirstVersionItem(page)) {
+        const TBaseParam* item = v->FParamDefine;
+        out[type] = {item->FID, item->FDPType->FDataLen, item->FDPType->FID};
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 TInstallationAudit::TInstallationAudit(TProject& project, TFileTransceiver& files, TParamTransceiver& params,
                                        TAuditOptions options)
@@ -189,6 +237,7 @@ bool TInstallationAudit::Start(const std::vector<TIPNode*>& nodes) {
   FNext = 0;
   if (nodes.empty()) return false;
   TDownloadPlanner planner(FProject);  // the gateway table once for all units
+  FVersionItems = LibraryVersionItems();
   for (TIPNode* n : nodes) {
     TUnitAudit u;
     u.UnitID = n->ID;
@@ -206,6 +255,8 @@ bool TInstallationAudit::Start(const std::vector<TIPNode*>& nodes) {
       u.Progress = 100;
     } else {
       Prepare(planner, u, *n, *job);
+      job->OwnVersion = std::any_of(job->Reads.begin(), job->Reads.end(), [](const auto& r) { return r.Version; });
+      job->Versions = &FVersionItems;
     }
     FUnits.push_back(std::move(u));
     FJobs.push_back(std::move(job));
@@ -291,6 +342,12 @@ void TInstallationAudit::Collect(TUnitAudit& u, TJob& job) {
         u.Differences.push_back(std::move(d));
       }
     }
+  }
+  if (u.Firmware.empty() && job.VersionRc == kReadOk) {
+    try {
+      u.Firmware = DecodeDPTValue(job.VersionType, job.VersionData, "");
+    } catch (const std::exception&) {
+    }  // a reply too short for a version: none shown
   }
   job.PropertyPage.reset();
   job.ParamPage.reset();

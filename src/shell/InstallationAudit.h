@@ -9,12 +9,14 @@
 // the view's items and the stored values) and starts one worker per unit, at
 // most `maxParallel` at a time; the workers only exchange with the device (the
 // file transceiver's resource query through the check engine, blocking
-// property reads). Tick, on the caller's thread, collects finished workers,
+// property reads). A unit without a view of its own gets its firmware version
+// through the library's view for the type it reports. Tick, on the caller's thread, collects finished workers,
 // compares the values and starts waiting units. Every exchange ends by the
 // transport's own limits, so an unreachable unit becomes "Offline", never a
 // hang. Nothing is written to a device or to the project.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +85,12 @@ public:
   static const std::vector<TTableKind>& Tables();
 
   struct TJob;
+  // The firmware version item of the library's view for a device type.
+  struct TVersionItem {
+    int32_t ID = 0;
+    int Len = 0;
+    int32_t DataType = 0;
+  };
 
 private:
   void Prepare(TDownloadPlanner& planner, TUnitAudit& unit, TIPNode& node, TJob& job);
@@ -95,6 +103,7 @@ private:
   TAuditOptions FOptions;
   std::vector<TUnitAudit> FUnits;
   std::vector<std::unique_ptr<TJob>> FJobs;
+  std::map<std::string, TVersionItem> FVersionItems;  // by device type, for units without a view
   size_t FNext = 0;  // next unit to launch
   bool FBusy = false;
 };
