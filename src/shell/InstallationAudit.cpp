@@ -28,6 +28,14 @@ constexpr int kReadOk = 0, kExchangeFailed = 255, kOtherReturn = 254;
 
 // What one worker needs and gives back. The worker touches only the plain
 // fields below the line; the pages and stores stay on the owning thread.
+// A view's two pages, loaded once per audit and used in turn by its units on
+// the owning thread: they turn a stored text and a device's bytes into the text
+// the pages show. They hold no store, so nothing is written anywhere.
+struct TInstallationAudit::TViewPages {
+  TDevicePage Property{ptProperty};
+  TDevicePage Param{ptParameter};
+};
+
 struct TInstallationAudit::TJob {
   struct TTableProbe {
     bool Generated = false;
@@ -46,9 +54,8 @@ struct TInstallationAudit::TJob {
     std::string Data;
   };
 
-  // Owning thread only.
-  std::unique_ptr<TValueStoreManager> Stores;  // a copy: the pages never write into the project
-  std::unique_ptr<TDevicePage> PropertyPage, ParamPage;
+  // Owning thread only: the unit's view, shared by the units of that view.
+  const TViewPages* Pages = nullptr;
 
   // Set before the worker starts, then read by it.
   std::string IP;
@@ -186,27 +193,18 @@ void TInstallationAudit::Prepare(TDownloadPlanner& planner, TUnitAudit& unit, TI
 
   if (node.ViewID.empty() || !ViewLib().GetViewByID(node.ViewID)) return;
   unit.ViewID = node.ViewID;
-  job.Stores = std::make_unique<TValueStoreManager>();
-  const TDeviceValueStore* stored = FProject.ValueStoreManager.GetByID(node.ID);
-  if (stored) {
-    TDeviceValueStore* copy = job.Stores->CreateNew(node.ID);
-    for (const auto& v : stored->PropertyValues) copy->PropertyValues.SetValueByID(v->ID, v->Value);
-    for (const auto& v : stored->ParamValues) copy->ParamValues.SetValueByID(v->ID, v->Value);
+  auto& pages = FPages[node.ViewID];
+  if (!pages) {
+    pages = std::make_unique<TViewPages>();
+    for (TDevicePage* page : {&pages->Property, &pages->Param}) {
+      page->SetViewID(node.ViewID);
+      page->LoadContent();
+    }
   }
-  auto makePage = [&](TParamType kind) {
-    auto p = std::make_unique<TDevicePage>(kind);
-    p->FDevIP = node.IP;
-    p->FDevAddr = FOptions.DevAddr;
-    p->FDeviceID = node.ID;
-    p->FStores = job.Stores.get();
-    p->SetViewID(node.ViewID);
-    p->LoadPage();
-    return p;
-  };
-  job.PropertyPage = makePage(ptProperty);
-  job.ParamPage = makePage(ptParameter);
+  job.Pages = pages.get();
+  const TDeviceValueStore* stored = FProject.ValueStoreManager.GetByID(node.ID);
   bool haveVersion = false;  // the first version item, properties before parameters, is the firmware's
-  for (TDevicePage* page : {job.PropertyPage.get(), job.ParamPage.get()}) {
+  for (TDevicePage* page : {&pages->Property, &pages->Param}) {
     const TStoreValues* list =
         stored ? (page->IsPropertyPage() ? &stored->PropertyValues : &stored->ParamValues) : nullptr;
     TParamValueManager& values = page->Values();
@@ -221,10 +219,14 @@ void TInstallationAudit::Prepare(TDownloadPlanner& planner, TUnitAudit& unit, TI
       r.Page = page;
       r.ID = item->FID;
       r.Len = item->FDPType->FDataLen;
-      r.Compare = item->FID != kDevTypeProperty && list && list->FindByID(item->FID);
+      const TStoreValue* sv = item->FID != kDevTypeProperty && list ? list->FindByID(item->FID) : nullptr;
+      r.Compare = sv != nullptr;
       r.Version = !haveVersion && item->FDPType->FID == DPT2_Version;
       haveVersion = haveVersion || r.Version;
-      r.ProjectValue = v->ValueStr();
+      if (sv) {
+        v->SetValueStr(sv->Value);  // as the page shows the stored text
+        r.ProjectValue = v->ValueStr();
+      }
       if (r.Compare || r.Version) job.Reads.push_back(std::move(r));
     }
   }
@@ -238,6 +240,8 @@ bool TInstallationAudit::Start(const std::vector<TIPNode*>& nodes) {
   if (nodes.empty()) return false;
   TDownloadPlanner planner(FProject);  // the gateway table once for all units
   FVersionItems = LibraryVersionItems();
+  size_t launched = 0;
+  FPages.clear();  // views are read afresh: the library may have changed
   for (TIPNode* n : nodes) {
     TUnitAudit u;
     u.UnitID = n->ID;
@@ -260,6 +264,12 @@ bool TInstallationAudit::Start(const std::vector<TIPNode*>& nodes) {
     }
     FUnits.push_back(std::move(u));
     FJobs.push_back(std::move(job));
+    // Each unit starts as soon as its bytes are ready, so the next unit's
+    // tables are made while this one is asked.
+    if (FUnits.back().State == TUnitAuditState::Waiting && launched < FOptions.MaxParallel) {
+      Launch(FUnits.size() - 1);
+      ++launched;
+    }
   }
   FBusy = true;
   Tick();
@@ -311,9 +321,9 @@ void TInstallationAudit::Collect(TUnitAudit& u, TJob& job) {
   for (int i = 0; i < ViewLib().Count() && !u.LibraryHasView; ++i)
     u.LibraryHasView = !u.DevType.empty() && Trim(ViewLib().Items(i)->FDeviceType) == u.DevType;
 
-  if (job.ParamPage && job.ParamPage->HasView()) {
+  if (job.Pages && job.Pages->Param.HasView()) {
     // A page refuses a device of another type; the values of such a view say nothing about it.
-    const TProperty* p2 = job.ParamPage->View()->Define().FProperties.GetItemByID(kDevTypeProperty);
+    const TProperty* p2 = job.Pages->Param.View()->Define().FProperties.GetItemByID(kDevTypeProperty);
     const std::string viewType = p2 ? Trim(UTF8ToAnsi(p2->FValue)) : std::string();
     if (!viewType.empty() && viewType != u.DevType) {
       u.Brief = FillText(LangStr("DM_AUD_TypeMismatch"), {viewType});
@@ -349,9 +359,6 @@ void TInstallationAudit::Collect(TUnitAudit& u, TJob& job) {
     } catch (const std::exception&) {
     }  // a reply too short for a version: none shown
   }
-  job.PropertyPage.reset();
-  job.ParamPage.reset();
-  job.Stores.reset();
   u.State = UnitInStep(u) ? TUnitAuditState::InStep : TUnitAuditState::Problem;
 }
 

@@ -85,6 +85,7 @@ public:
   static const std::vector<TTableKind>& Tables();
 
   struct TJob;
+  struct TViewPages;
   // The firmware version item of the library's view for a device type.
   struct TVersionItem {
     int32_t ID = 0;
@@ -104,6 +105,7 @@ private:
   std::vector<TUnitAudit> FUnits;
   std::vector<std::unique_ptr<TJob>> FJobs;
   std::map<std::string, TVersionItem> FVersionItems;  // by device type, for units without a view
+  std::map<std::string, std::unique_ptr<TViewPages>> FPages;  // by view ID
   size_t FNext = 0;  // next unit to launch
   bool FBusy = false;
 };

@@ -67,7 +67,7 @@ protected:
     ASSERT_FALSE(view.empty());
     for (int n = 1; n <= 4; ++n) {
       TIPNode* u = testunits::AddUnit(P, n, ipntDSandIM, Addr(10 + n));
-      u->ViewID = view;
+      if (n != 2) u->ViewID = view;  // unit 2 has no view of its own
       testunits::AddStation<TDSNode>(u->DSNodes(), "01", "Door " + std::to_string(n));
     }
     // Unit 1 stores what the device holds, unit 3 a value the device does not hold.
@@ -138,6 +138,8 @@ TEST_F(InstallationAudit, TellsOfflineStaleTableAndChangedParameterApart) {
   EXPECT_NE(stale.find("\"room\": \"synchronized\""), std::string::npos) << stale;
   EXPECT_NE(stale.find("\"video\": \"differs\""), std::string::npos) << stale;
   EXPECT_NE(stale.find("\"differences\": []"), std::string::npos) << stale;
+  // Without a view of its own, the firmware comes through the library's view for the reported type.
+  EXPECT_NE(stale.find("\"view\": \"\", \"firmware\": \"1.4.12\""), std::string::npos) << stale;
 
   EXPECT_NE(changed.find("\"state\": \"problem\""), std::string::npos) << changed;
   EXPECT_NE(changed.find("\"video\": \"synchronized\""), std::string::npos) << changed;
