@@ -25,6 +25,8 @@ const std::vector<TCliCommand>& CliCommands() {
       {"set-node-id", "set-node-id (--node-id N | --serial SN) --new-id M [--seconds N]  (M: 1 to 500)", CmdSetNodeID},
       {"lib", "lib list | lib import FILE.dvf | lib remove VIEWID  [--lib DIR]", CmdLib},
       {"params", "params upload|download-all|download-modified --ip IP --addr N --view VIEWID [--file PARAMS.pvf] [--properties] [--lib DIR]", CmdParams},
+      {"validate", "validate PROJECT.pf [--format text|json]", CmdValidate},
+      {"audit", "audit PROJECT.pf [--nodes NODEID,...|all] [--format text|csv|json|html] [--output FILE] [--lib DIR]", CmdAudit},
   };
   return commands;
 }

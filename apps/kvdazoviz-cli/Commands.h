@@ -25,3 +25,5 @@ int CmdProps(TCliContext& c);
 int CmdDiscover(TCliContext& c);
 int CmdSetIP(TCliContext& c);
 int CmdSetNodeID(TCliContext& c);
+int CmdValidate(TCliContext& c);
+int CmdAudit(TCliContext& c);

@@ -184,6 +184,7 @@ private slots:
     f.SetProject(site.Project.get());
     QCOMPARE(f.Grid()->horizontalHeaderItem(TBaseResDownloadForm::colProgress + 5)->text(), QString("IM&GU Map"));
     Tick(f, {3, 5});
+    site.Boxes.QueueAnswer(TYNCAnswer::Yes);  // unit 3's lost video mappings are warnings: send anyway
     Click(f.Button("DM_Btn_Start"));
     // Unit 3 refuses its second table: let its first end, then turn the refusal on.
     f.Timer().stop();

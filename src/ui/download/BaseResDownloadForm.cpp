@@ -12,6 +12,7 @@
 
 #include "engines/EngineText.h"
 #include "i18n/Messages.h"
+#include "shell/DownloadStartCheck.h"
 #include "ui/download/SyncDisplay.h"
 #include "ui/widgets/ButtonRow.h"
 #include "ui/widgets/QtText.h"
@@ -88,6 +89,7 @@ void TBaseResDownloadForm::ApplyLanguage() {
 void TBaseResDownloadForm::SetProject(TProject* project) {
   FTimer.stop();
   FSession.reset();
+  FProject = project;
   FFilling = true;
   FGrid->setRowCount(0);
   if (project) {
@@ -159,7 +161,17 @@ void TBaseResDownloadForm::Run(TResWorkType work) {
   FTimer.start();
 }
 
-void TBaseResDownloadForm::StartClicked() { Run(rwtDownload); }
+void TBaseResDownloadForm::StartClicked() {
+  if (FSession && !FSession->Running() && FProject) {
+    // The project check first: a table that would come out wrong is not sent.
+    std::vector<std::string> units;
+    for (const auto& r : FSession->Rows())
+      if (r.Select) units.push_back(r.ID);
+    const bool video = std::find(FChain.begin(), FChain.end(), TTableKind::Video) != FChain.end();
+    if (!units.empty() && !ConfirmDownloadStart(*FProject, units, video)) return;
+  }
+  Run(rwtDownload);
+}
 void TBaseResDownloadForm::CheckClicked() { Run(rwtCheck); }
 
 void TBaseResDownloadForm::StopClicked() {

@@ -57,6 +57,7 @@ private:
   std::vector<TTableKind> FChain;
   const char* FTitleKey;
   std::unique_ptr<TResDownloadSession> FSession;
+  TProject* FProject = nullptr;  // for the project check at Start
   QTableWidget* FGrid;
   QTimer FTimer;
   TButtonRow* FButtons;

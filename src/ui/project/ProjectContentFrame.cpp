@@ -9,6 +9,8 @@
 #include "model/Project.h"
 #include "tables/GenerateTable.h"
 #include "ui/download/DownloadWindows.h"
+#include "ui/project/AuditInstallationForm.h"
+#include "ui/project/ProjectCheckForm.h"
 #include "ui/project/BuildingConfigFrame.h"
 #include "ui/project/GatewayTableFrame.h"
 #include "ui/project/IPNodeConfigFrame.h"
@@ -24,7 +26,7 @@ namespace {
 const char* const kUtilityButtons[] = {
     "DM_Btn_DownloadGT",      "DM_Btn_DownloadRT",     "DM_Btn_DownloadDSNL",   "DM_Btn_DownloadIMNL",
     "DM_Btn_DownloadVideoRes", "DM_Btn_DownloadIMMapGU", "DM_Btn_DownloadAllRes", "DM_Btn_UpgradeFirmware",
-    "DM_Btn_ExportNameList",  "DM_Btn_ImportNameList",
+    "DM_Btn_ExportNameList",  "DM_Btn_ImportNameList",  "DM_VAL_CheckProject",   "DM_AUD_Caption",
 };
 
 const char* const kCsvFilter = "csv file (*.csv);;all file (*)";
@@ -64,6 +66,10 @@ TUtilityPage::TUtilityPage(QWidget* parent) : TContentPage(parent) {
           [this] { RunUserCommand([this] { ExportNameList(); }); });
   connect(Button("DM_Btn_ImportNameList"), &QPushButton::clicked, this,
           [this] { RunUserCommand([this] { ImportNameList(); }); });
+  connect(Button("DM_VAL_CheckProject"), &QPushButton::clicked, this,
+          [this] { RunUserCommand([this] { OpenProjectCheck(this, FProject); }); });
+  connect(Button("DM_AUD_Caption"), &QPushButton::clicked, this,
+          [this] { RunUserCommand([this] { OpenAuditInstallation(this, FProject); }); });
   ApplyLanguage();
 }
 
