@@ -140,9 +140,10 @@ TEST(Transport, ErrorReplyOrMissingReturnFails) {
 }
 
 // The sender sleeps through the ack of a command that waits for its return:
-// a return later than the ack's time-out still completes the exchange, without
-// a resend, and the return's own time-out runs from the ack.
-TEST(Transport, ReturnLaterThanTheAckTimeOutCompletesWithoutResend) {
+// a return later than the ack's time-out still completes the exchange (the
+// command is meanwhile asked for again under its own ID, never sent anew), and
+// the return's own time-out runs from the ack.
+TEST(Transport, ReturnLaterThanTheAckTimeOutCompletesTheExchange) {
   TNet n(12);
   std::atomic<int> returnAfterMs{150};
   TFakeDevice dev(n.Dev, n.Port, [&](TFakeDevice& d, const std::string& f, const std::string& from) {
@@ -157,8 +158,11 @@ TEST(Transport, ReturnLaterThanTheAckTimeOutCompletesWithoutResend) {
   EXPECT_EQ(cmd->ReturnParse<TParse_ReadProperty_R>()->PropData, "LATE");
   ASSERT_TRUE(dev.WaitReceived(2));
   EXPECT_FALSE(IsAck(dev.Received()[0]));
-  EXPECT_TRUE(IsAck(dev.Received()[1]));  // the system's ack of the return, no second command
+  for (const auto& f : dev.Received())
+    if (!IsAck(f)) EXPECT_EQ(SplitFrame(f).CmdID, cmd->CmdID);
 
+  // The device, one frame at a time, first answers the asking-again of that command.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
   returnAfterMs = 300;  // after the return's time-out of 150 ms from the ack
   cmd = n.ReadCmd(150, 60);
   auto t0 = std::chrono::steady_clock::now();
