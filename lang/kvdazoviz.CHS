@@ -346,3 +346,5 @@ DB_DataModifyedByOtherProgram=数据已被其他程序修改，无法保存
 DB_ModifyedRecord=修改记录
 DB_AddRecord=新增记录
 DB_DelRecord=删除记录
+DM_Btn_RetryFailed=重试失败项
+DM_TIP_Retry=重试 %d/%d

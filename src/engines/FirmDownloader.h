@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engines/EngineThread.h"
+#include "engines/StepRetry.h"
 
 class TFileTransceiver;
 class IDevTypeReader;
@@ -54,6 +55,9 @@ public:
   std::string FirmVersion;
   std::string DevType;
   uint32_t LastTick = 0;  // when the restart was ordered
+  // Attempts of the image transfer (request to end); once the install order is
+  // given nothing is tried again. Retry.Stopping is the worker's stop.
+  TStepRetry Retry;
 
   // Waits of the restart and install phases (ms); the defaults are the device's pace.
   int RebootPollMs = 200;
@@ -69,8 +73,6 @@ public:
   bool DownloadProcess();
   void Stop() { CancelDownload(); }
   void CancelDownload();
-  // Ends a wait of the restart or install phase early (set by the worker's stop).
-  std::atomic<bool> Stopping{false};
 
   int TotalStep() const;
   int CurrStep() const;
@@ -79,6 +81,9 @@ public:
 
 private:
   void Fail(std::string message);
+  // Ends the run with `message`, or, when the transfer step's result `r` allows
+  // another attempt, cancels (`cancel`) and goes back to the request. Always false.
+  bool TransferFailed(TFirmDownloaderError code, uint8_t r, bool cancel, std::string message);
   void Pause(int ms) const;
   bool StepCheckVersion();
 

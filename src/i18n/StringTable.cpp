@@ -360,6 +360,9 @@ constexpr std::array kTable = {
     TLangKey{DB, "DB_ModifyedRecord", "Modify record"},
     TLangKey{DB, "DB_AddRecord", "Add a new record"},
     TLangKey{DB, "DB_DelRecord", "Delete record"},
+    // Retrying transfers
+    TLangKey{DM, "DM_Btn_RetryFailed", "Retry failed"},
+    TLangKey{DM, "DM_TIP_Retry", "retry %d/%d"},
 };
 }  // namespace
 
