@@ -138,7 +138,7 @@ bool TFirmDownloader::DownloadProcess() {
     }
     case fdsReboot: {
       if (FileTransceiver->Upgrade_Reboot(IP, ResID, TotalLen, static_cast<uint16_t>(PackLen), MD5Str)) {
-        LastTick = GetTickCount32();
+        LastTick = FLastProbe = GetTickCount32();
         State = fdsRebootWait;
         return true;
       }
@@ -146,7 +146,7 @@ bool TFirmDownloader::DownloadProcess() {
       return false;
     }
     case fdsRebootWait: {
-      if (FileTransceiver->GetUpgradeResult(IP) >= 0) {
+      if (FileTransceiver->GetUpgradeResult(IP) >= 0 || RestartReportLost()) {
         ErrorCount = 0;
         FInstalling = false;
         State = fdsCheckVersion;
@@ -164,6 +164,18 @@ bool TFirmDownloader::DownloadProcess() {
     default:
       return false;
   }
+}
+
+bool TFirmDownloader::RestartReportLost() {
+  // The report is sent once, unasked: on a lossy network (more than one
+  // attempt allowed) the device is asked now and then whether it already runs
+  // an image; the check itself changes nothing on the device.
+  if (Retry.Attempts <= 1 || GetTickSec(FLastProbe) < static_cast<uint32_t>(RestartProbeMs)) return false;
+  FLastProbe = GetTickCount32();
+  uint8_t code = 1;
+  std::string version, md5;
+  uint32_t length = 0;
+  return FileTransceiver->Upgrade_Check(IP, ResID, code, version, length, md5) && code != 1;
 }
 
 bool TFirmDownloader::StepCheckVersion() {

@@ -64,6 +64,9 @@ public:
   int CheckRetryMs = 1000;
   int RebootWaitTimeoutMs = 10 * 60 * 1000;
   int InstallWaitTimeoutMs = 10 * 60 * 1000;
+  // With more than one attempt, how often the restart wait asks for the version
+  // in case the restart report was lost.
+  int RestartProbeMs = 5000;
   static constexpr int kMaxCheckFailures = 6;
 
   // Stores the path and loads the whole file and its digest; EFileError when it cannot be read.
@@ -86,9 +89,12 @@ private:
   bool TransferFailed(TFirmDownloaderError code, uint8_t r, bool cancel, std::string message);
   void Pause(int ms) const;
   bool StepCheckVersion();
+  // True when a version check during the restart wait finds the install over.
+  bool RestartReportLost();
 
   std::string FFirmFile;
   uint32_t FInstallSince = 0;
+  uint32_t FLastProbe = 0;
   bool FInstalling = false;
 };
 

@@ -224,6 +224,15 @@ TEST(FirmwareRetry, TheTransferStartsAgainButTheInstallOrderIsNeverRepeated) {
     EXPECT_EQ(f.Ft.Count("reboot"), 1u);
   }
   {
+    SCOPED_TRACE("the restart report is lost: a version check finds the install over");
+    TFirmRetry f;
+    f.Ft.Result = [] { return -1; };
+    f.D.RestartProbeMs = 5;
+    f.Run();
+    EXPECT_EQ(f.D.State, fdsDone);
+    EXPECT_EQ(f.Ft.Count("reboot"), 1u);
+  }
+  {
     SCOPED_TRACE("a refused end ends the upgrade at once");
     TFirmRetry f;
     f.Ft.End = [] { return uint8_t(9); };
