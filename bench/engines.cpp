@@ -2,7 +2,10 @@
 // the communication log on: the gateway table of a large project to 200 units at
 // once, and a 2 MiB firmware package to 16 units at once. Each figure is a ratio
 // to a raw stop-and-wait transfer of the same bytes, with the same number of
-// parallel streams, measured in the same iteration.
+// parallel streams, measured in the same iteration. Under seeded datagram loss
+// (both directions) the figures are outcomes instead: units that ended done,
+// and how often each table was stored and each install carried out, counted
+// in the simulator's log.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <zip.h>
@@ -10,8 +13,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <thread>
@@ -56,6 +61,19 @@ std::unique_ptr<TProject> EngineProject() {
   return LargeProject([](int, int index) { return UnitIP(index); });
 }
 
+// Units 0..count-1 of the large project in `sim`, started; false (the benchmark skipped) when they cannot bind.
+bool StartUnits(TDevSim& sim, int count, benchmark::State& st) {
+  for (int i = 0; i < count; ++i) {
+    TDevSimUnitConfig c;
+    c.IP = UnitIP(i);
+    c.NodeID = i + 1;
+    sim.AddUnit(c);
+  }
+  if (sim.Start()) return true;
+  st.SkipWithError("the simulator cannot bind its units");
+  return false;
+}
+
 long RssKiB() {
   std::ifstream in("/proc/self/status");
   std::string key;
@@ -68,6 +86,43 @@ long RssKiB() {
     in.ignore(1 << 12, '\n');
   }
   return 0;
+}
+
+std::string SimLogPath(const char* what, int lossPercent) {
+  return (BenchDir() / ("sim-" + std::string(what) + "-" + std::to_string(lossPercent) + ".txt")).string();
+}
+
+// What the simulated units did, from their log: "<ip>  stored resource <id> ..."
+// per table stored, "<ip>  installing ..." per install carried out.
+struct TSimLogCounts {
+  std::map<std::string, int> Stored;    // by "<ip> <resource id>"
+  std::map<std::string, int> Installs;  // by unit
+  int TablesStored = 0, StoredTwice = 0, MaxInstalls = 0;
+};
+
+TSimLogCounts CountSimLog(const std::string& path) {
+  TSimLogCounts n;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    for (const char* mark : {"  stored resource ", "  installing "}) {
+      const size_t at = line.find(mark);
+      if (at == std::string::npos) continue;
+      const size_t ipAt = line.rfind("  ", at - 1);
+      const std::string ip = line.substr(ipAt == std::string::npos ? 0 : ipAt + 2, at - (ipAt == std::string::npos ? 0 : ipAt + 2));
+      if (mark[2] == 's') {
+        const std::string rest = line.substr(at + std::strlen(mark));
+        ++n.Stored[ip + " " + rest.substr(0, rest.find(' '))];
+      } else {
+        ++n.Installs[ip];
+      }
+    }
+  }
+  for (const auto& [key, count] : n.Stored) {
+    n.TablesStored += count;
+    n.StoredTwice += count > 1;
+  }
+  for (const auto& [ip, count] : n.Installs) n.MaxInstalls = std::max(n.MaxInstalls, count);
+  return n;
 }
 
 // The floor: each stream sends its bytes in 1024-byte datagrams and waits for a
@@ -139,16 +194,7 @@ void BM_GatewayTableDownload(benchmark::State& st) {
   TDevSimOptions o;
   o.StoreDir = (BenchDir() / "store").string();
   TDevSim sim(o);
-  for (int i = 0; i < kDownloadUnits; ++i) {
-    TDevSimUnitConfig c;
-    c.IP = UnitIP(i);
-    c.NodeID = i + 1;
-    sim.AddUnit(c);
-  }
-  if (!sim.Start()) {
-    st.SkipWithError("the simulator cannot bind its units");
-    return;
-  }
+  if (!StartUnits(sim, kDownloadUnits, st)) return;
   std::vector<TIPNode*> nodes;
   for (int i = 0; i < kDownloadUnits; ++i) nodes.push_back(project->IPNodes[static_cast<size_t>(i)]);
   TEchoPool echo;
@@ -194,10 +240,15 @@ std::string MakePackage(const std::string& devType, size_t imageBytes) {
 }
 
 void BM_Firmware2MiBTo16Units(benchmark::State& st) {
+  const int lossPercent = static_cast<int>(st.range(0));
   TDevSimOptions o;
   o.StoreDir = (BenchDir() / "store-fw").string();
   o.DefaultFaults.InstallDelayMs = 0;
-  TDevSim sim(o);
+  o.DefaultFaults.DropPercent = lossPercent;
+  o.DefaultFaults.Seed = 7;
+  if (lossPercent > 0) o.LogFile = SimLogPath("fw", lossPercent);
+  auto sim = std::make_unique<TDevSim>(o);
+  TDevSim& simRef = *sim;
   std::vector<std::string> ips;
   for (int i = 0; i < kUpgradeUnits; ++i) {
     TDevSimUnitConfig c;
@@ -205,9 +256,9 @@ void BM_Firmware2MiBTo16Units(benchmark::State& st) {
     c.NodeID = i + 1;
     c.IPNodeType = ipntCS;
     ips.push_back(c.IP);
-    sim.AddUnit(c);
+    simRef.AddUnit(c);
   }
-  if (!sim.Start()) {
+  if (!simRef.Start()) {
     st.SkipWithError("the simulator cannot bind its units");
     return;
   }
@@ -243,12 +294,105 @@ void BM_Firmware2MiBTo16Units(benchmark::State& st) {
     engines.FirmDownloads().StartAll();
     for (auto* t : threads) t->WaitEnded(600000);
     const double engine = std::chrono::duration<double>(Clock::now() - t0).count();
-    for (auto* t : threads)
-      if (t->Downloader()->State != fdsDone) st.SkipWithError(("unit failed: " + t->Downloader()->ErrorStr).c_str());
+    int finished = 0;
+    for (auto* t : threads) {
+      if (t->Downloader()->State == fdsDone) {
+        ++finished;
+      } else if (lossPercent == 0) {
+        st.SkipWithError(("unit failed: " + t->Downloader()->ErrorStr).c_str());
+      } else {
+        std::fprintf(stderr, "%s: %s\n", t->Downloader()->IP.c_str(), t->Downloader()->ErrorStr.c_str());
+      }
+    }
     Report(st, engine, floor, static_cast<double>(packageBytes) * kUpgradeUnits, RssKiB() - rss0);
+    st.counters["finished"] = finished;
+  }
+  if (lossPercent > 0) {
+    sim.reset();  // its log is complete once it has stopped
+    const TSimLogCounts n = CountSimLog(SimLogPath("fw", lossPercent));
+    st.counters["installs_max_per_unit"] = n.MaxInstalls;
+    st.counters["units_installed"] = static_cast<double>(n.Installs.size());
   }
 }
-BENCHMARK(BM_Firmware2MiBTo16Units)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Firmware2MiBTo16Units)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Firmware2MiBTo16Units)->Arg(5)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// All six tables of the large project to 200 units at once under seeded loss of
+// `range(0)` % of the datagrams in and out, with `range(1)` attempts (the
+// engines' default, 3, unless given).
+// Counters: units Synchronized and not, the run's seconds against the bound of
+// the slowest unit (every attempt of every table lost at its end, every step,
+// query and cancel taking its longest), and from the simulator's log the
+// tables stored (each table at most once per unit).
+void BM_AllTablesUnderLoss(benchmark::State& st) {
+  const int lossPercent = static_cast<int>(st.range(0));
+  constexpr int kUnits = 200;
+  auto project = EngineProject();
+  std::vector<TIPNode*> nodes;
+  for (int i = 0; i < kUnits; ++i) nodes.push_back(project->IPNodes[static_cast<size_t>(i)]);
+  const std::string simLog = SimLogPath("tables", lossPercent);
+  TNetRuntime net({kSys, (BenchDir() / "translog.txt").string(), ""});
+  TEngineOptions options;
+  options.DownloadAttempts = static_cast<int>(st.range(1));
+  TEngineRuntime engines(options);
+  TFileTransceiver ft;
+  ft.Open();
+  const std::vector<TTableKind>& chain = AllResourcesChain();
+  for (auto _ : st) {
+    TDownloadPlanner plan(*project);
+    double boundSec = 0;
+    for (TIPNode* n : nodes) {
+      double unitSec = 0;
+      for (TTableKind k : chain) {
+        const double packets = std::max<size_t>(1, (plan.Item(k, *n).Content.size() + kPackLen - 1) / kPackLen);
+        const double exchangeSec = (3 * ft.ReplyTimeOut + ft.ReturnTimeOut) / 1000.0;
+        unitSec += engines.Options().DownloadAttempts * ((packets + 4) * exchangeSec + engines.Options().RetryPauseMs / 1000.0);
+      }
+      boundSec = std::max(boundSec, unitSec);
+    }
+    int synced = 0;
+    std::map<std::string, int> briefs;
+    double seconds = 0;
+    {
+      TDevSimOptions o;
+      o.StoreDir = (BenchDir() / "store-loss").string();
+      fs::remove_all(o.StoreDir);  // the units start empty: every table is stored in this run
+      o.LogFile = simLog;
+      o.DefaultFaults.DropPercent = lossPercent;
+      o.DefaultFaults.Seed = 7;
+      TDevSim sim(o);
+      if (!StartUnits(sim, kUnits, st)) return;
+      TResRun run(plan, ft, chain);
+      const auto t0 = Clock::now();
+      run.Start(rwtDownload, nodes);
+      while (run.Tick()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+      for (const auto& r : run.Rows()) {
+        if (r.Sync == svSynchronized)
+          ++synced;
+        else
+          ++briefs[r.Brief];
+      }
+    }
+    const TSimLogCounts n = CountSimLog(simLog);
+    st.SetIterationTime(seconds);
+    st.counters["synchronized"] = synced;
+    st.counters["failed"] = kUnits - synced;
+    st.counters["seconds"] = seconds;
+    st.counters["bound_seconds"] = boundSec;
+    st.counters["tables_stored"] = n.TablesStored;
+    st.counters["stored_twice"] = n.StoredTwice;
+    for (const auto& [brief, count] : briefs) std::fprintf(stderr, "loss %d%%: %d unit(s) \"%s\"\n", lossPercent, count, brief.c_str());
+  }
+}
+BENCHMARK(BM_AllTablesUnderLoss)
+    ->Args({1, 3})
+    ->Args({5, 3})
+    ->Args({20, 3})
+    ->Args({20, 5})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

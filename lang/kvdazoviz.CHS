@@ -450,3 +450,5 @@ DM_AUD_ProblemsOnly=仅显示问题
 DM_AUD_Export=导出
 DM_AUD_ExportFailed=无法写入"%s"
 DM_VAL_More=……另有 %s 条
+DM_Btn_RetryFailed=重试失败项
+DM_TIP_Retry=重试 %d/%d

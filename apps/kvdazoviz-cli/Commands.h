@@ -19,6 +19,8 @@ int RunResCommand(TCliContext& c, TResWorkType work);
 // A warning on `err` when the communication log could not be written (a full
 // disk); the device run itself is unaffected. In cmd_download.cpp.
 void ReportLogWriteError(std::ostream& err, const std::string& logFile);
+// On `err`, when any failed, "failed units: --nodes 3,7,12": the list to run again. In cmd_download.cpp.
+void ReportFailedNodes(std::ostream& err, const std::vector<int>& nodeIDs);
 int CmdOnline(TCliContext& c);
 int CmdDevType(TCliContext& c);
 int CmdProps(TCliContext& c);

@@ -207,6 +207,7 @@ int CmdSetIP(TCliContext& c) {
     return kExitFailed;
   }
   bool allOk = true;
+  std::vector<int> failed;
   for (const TJob& j : jobs) {
     TSetIPResult r{false, j.Problem};
     if (j.Problem.empty()) {
@@ -214,9 +215,11 @@ int CmdSetIP(TCliContext& c) {
       r = SetUnitIP(s, j.NodeID, j.IP, j.Mask, j.Gateway, seconds);
     }
     allOk = allOk && r.Ok;
+    if (!r.Ok) failed.push_back(j.NodeID);
     c.Out << j.NodeID << "\t" << j.IP << "\t" << (r.Ok ? "Updated" : "Failed") << "\t" << r.Brief << "\n";
     c.Out.flush();
   }
+  if (args.PosCount() > 0) ReportFailedNodes(c.Err, failed);  // a --nodes list needs the project
   return allOk ? kExitOk : kExitSomeNodesFailed;
 }
 

@@ -1,12 +1,14 @@
-// kvdazoviz-cli download PROJECT.pf --table KIND|all --nodes LIST
+// kvdazoviz-cli download PROJECT.pf --table KIND|all --nodes LIST [--retries N]
 // kvdazoviz-cli check    PROJECT.pf --table KIND|all --nodes LIST
 // Downloads (or checks) a device table, or the whole chain of tables, on the
 // chosen units in parallel, as the table download windows do. Progress goes to
-// stderr; one line per unit to stdout: NODEID, IP, STATUS, BRIEF (tab-separated).
+// stderr; one line per unit to stdout: NODEID, IP, STATUS, BRIEF (tab-separated);
+// then, on stderr, the failed units as a --nodes list for the next run.
 #include <chrono>
 #include <cstring>
 #include <ostream>
 #include <thread>
+#include <tuple>
 
 #include "Commands.h"
 #include "Interrupt.h"
@@ -29,8 +31,11 @@ const char* KindLabel(TTableKind k) {
 }  // namespace
 
 int RunResCommand(TCliContext& c, TResWorkType work) {
-  TCliArgs args(c.Args, {"--table", "--nodes"});
+  TCliArgs args(c.Args, work == rwtDownload ? std::vector<std::string>{"--table", "--nodes", "--retries"}
+                                            : std::vector<std::string>{"--table", "--nodes"});
   args.RequirePos(1, 1);
+  TEngineOptions options;
+  options.DownloadAttempts = static_cast<int>(args.IntOpt("--retries", options.DownloadAttempts, 1, 100));
   const std::string kindName = args.ReqOpt("--table");
   const std::string list = args.ReqOpt("--nodes");
   std::vector<TTableKind> chain;
@@ -51,7 +56,7 @@ int RunResCommand(TCliContext& c, TResWorkType work) {
   }
 
   TNetRuntime net({c.Globals.Bind, c.Globals.LogFile, c.Globals.DiscoveryTarget});
-  TEngineRuntime engines;
+  TEngineRuntime engines(options);
   TFileTransceiver transceiver;
   if (!transceiver.Open()) {
     c.Err << EngineText("DM_ERR_CANT_OPEN_RES_PORT", "Can't open resource transfer port!") << "\n";
@@ -67,16 +72,19 @@ int RunResCommand(TCliContext& c, TResWorkType work) {
   if (!reachable.empty()) {
     TInterruptGuard interrupt;
     run.Start(work, reachable);
-    std::vector<std::pair<size_t, int>> shown(reachable.size(), {SIZE_MAX, -1});
+    std::vector<std::tuple<size_t, int, std::string>> shown(reachable.size(), {SIZE_MAX, -1, ""});
     for (;;) {
       bool busy = run.Tick();
       for (size_t i = 0; i < run.Rows().size(); ++i) {
         const TResRunRow& r = run.Rows()[i];
-        std::pair<size_t, int> now{r.Step, r.Progress[r.Step]};
+        // The brief of a running unit is its attempt ("retry 2/3"), if any.
+        std::tuple<size_t, int, std::string> now{r.Step, r.Progress[r.Step], r.Done ? "" : r.Brief};
         if (now == shown[i]) continue;
         shown[i] = now;
-        c.Err << r.Node->NodeID << " " << r.Node->IP << " " << KindLabel(chain[r.Step]) << " " << now.second
-              << "%\n";
+        c.Err << r.Node->NodeID << " " << r.Node->IP << " " << KindLabel(chain[r.Step]) << " " << std::get<1>(now)
+              << "%";
+        if (!std::get<2>(now).empty()) c.Err << " " << std::get<2>(now);
+        c.Err << "\n";
       }
       if (!busy) break;
       if (TInterruptGuard::Interrupted()) {
@@ -90,6 +98,7 @@ int RunResCommand(TCliContext& c, TResWorkType work) {
   }
 
   bool allGood = skipped.empty();
+  std::vector<int> failed;
   const std::string synced = EngineText("DM_LABEL_Synchronized", "Synchronized");
   const std::string unsynced = EngineText("DM_LABEL_Unsynchronized", "Unsynchronized");
   for (TIPNode* n : nodes) {
@@ -103,16 +112,26 @@ int RunResCommand(TCliContext& c, TResWorkType work) {
       if (row->Sync == svSynchronized) status = synced;
       brief = row->Done ? row->Brief : "stopped";
     }
-    allGood = allGood && row && row->Sync == svSynchronized;
+    const bool good = row && row->Sync == svSynchronized;
+    allGood = allGood && good;
+    if (!good) failed.push_back(n->NodeID);
     c.Out << n->NodeID << "\t" << n->IP << "\t" << status << "\t" << brief << "\n";
   }
   c.Out.flush();
+  ReportFailedNodes(c.Err, failed);
   ReportLogWriteError(c.Err, c.Globals.LogFile);
   if (interrupted) {
     c.Err << "interrupted: units not finished were stopped\n";
     return kExitFailed;
   }
   return allGood ? kExitOk : kExitSomeNodesFailed;
+}
+
+void ReportFailedNodes(std::ostream& err, const std::vector<int>& nodeIDs) {
+  if (nodeIDs.empty()) return;
+  err << "failed units: --nodes ";
+  for (size_t i = 0; i < nodeIDs.size(); ++i) err << (i ? "," : "") << nodeIDs[i];
+  err << "\n";
 }
 
 void ReportLogWriteError(std::ostream& err, const std::string& logFile) {

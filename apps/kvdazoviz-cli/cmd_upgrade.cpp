@@ -1,10 +1,10 @@
-// kvdazoviz-cli upgrade PROJECT.pf --firmware PKG.zip --nodes LIST [--timeout SECONDS]
+// kvdazoviz-cli upgrade PROJECT.pf --firmware PKG.zip --nodes LIST [--timeout SECONDS] [--retries N]
 // Upgrades the firmware of the chosen units in parallel, as the firmware window
 // does. The package is checked before any unit is contacted. A progress line per
 // state change goes to stderr; one line per unit to stdout: NODEID, IP, STATUS
 // (Finished or Failed), BRIEF (tab-separated). Ctrl-C stops the upgrades (a
 // download in progress is cancelled, an ordered install goes on in the unit)
-// and exits 1.
+// and exits 1. The failed units end as a --nodes list on stderr.
 #include <chrono>
 #include <ostream>
 #include <thread>
@@ -23,7 +23,7 @@
 #include "net/ParamTransceiver.h"
 
 int CmdUpgrade(TCliContext& c) {
-  TCliArgs args(c.Args, {"--firmware", "--nodes", "--timeout"});
+  TCliArgs args(c.Args, {"--firmware", "--nodes", "--timeout", "--retries"});
   args.RequirePos(1, 1);
   const std::string package = args.ReqOpt("--firmware");
   const std::string list = args.ReqOpt("--nodes");
@@ -46,6 +46,7 @@ int CmdUpgrade(TCliContext& c) {
   TNetRuntime net({c.Globals.Bind, c.Globals.LogFile, c.Globals.DiscoveryTarget});
   TEngineOptions options;
   options.RebootWaitTimeoutMs = options.InstallWaitTimeoutMs = static_cast<int>(timeoutSec * 1000);
+  options.DownloadAttempts = static_cast<int>(args.IntOpt("--retries", options.DownloadAttempts, 1, 100));
   TEngineRuntime engines(options);
   // The firmware window's own pair of transceivers, shared by all its upgrades.
   TFileTransceiver fileTransceiver;
@@ -59,7 +60,7 @@ int CmdUpgrade(TCliContext& c) {
   struct TUnit {
     TIPNode* Node;
     TFirmDownloadThread* Thread = nullptr;
-    int LastState = -1, LastPercent = -1;
+    int LastState = -1, LastPercent = -1, LastAttempt = 1;
   };
   std::vector<TUnit> units;
   TInterruptGuard interrupt;  // before any worker starts
@@ -90,11 +91,15 @@ int CmdUpgrade(TCliContext& c) {
       TFirmDownloaderState s = d.State;
       int pct = d.TransPercent();
       if (s != fdsDone && s != fdsError) busy = true;
-      if (s == u.LastState && pct == u.LastPercent) continue;
+      const int attempt = d.Retry.Attempt;
+      if (s == u.LastState && pct == u.LastPercent && attempt == u.LastAttempt) continue;
       u.LastState = s;
       u.LastPercent = pct;
+      u.LastAttempt = attempt;
       c.Err << u.Node->NodeID << " " << u.Node->IP << " " << (s == fdsError ? 0 : pct) << "% "
-            << (s == fdsError ? d.ErrorStr : FirmStateText(s)) << "\n";
+            << (s == fdsError ? d.ErrorStr : FirmStateText(s));
+      if (s != fdsError && attempt > 1) c.Err << " " << RetryBrief(attempt, d.Retry.Attempts);
+      c.Err << "\n";
     }
     if (!busy) break;
     if (TInterruptGuard::Interrupted()) {
@@ -111,6 +116,7 @@ int CmdUpgrade(TCliContext& c) {
   }
 
   bool allGood = true;
+  std::vector<int> failed;
   for (const TUnit& u : units) {
     std::string status = "Failed", brief;
     if (!u.Thread) {
@@ -124,9 +130,11 @@ int CmdUpgrade(TCliContext& c) {
       brief = "stopped: " + FirmStateText(u.Thread->Downloader()->State);
     }
     allGood = allGood && status == "Finished";
+    if (status != "Finished") failed.push_back(u.Node->NodeID);
     c.Out << u.Node->NodeID << "\t" << u.Node->IP << "\t" << status << "\t" << brief << "\n";
   }
   c.Out.flush();
+  ReportFailedNodes(c.Err, failed);
   ReportLogWriteError(c.Err, c.Globals.LogFile);
   if (interrupted) {
     c.Err << "interrupted: upgrades not finished were stopped\n";

@@ -1,5 +1,6 @@
 #include "engines/EngineRuntime.h"
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -25,7 +26,19 @@ TFirmDownloadThread* TEngineRuntime::NewFirmDownload() {
   TFirmDownloadThread* t = FFirmDownloads.CreateNew();
   t->Downloader()->RebootWaitTimeoutMs = FOptions.RebootWaitTimeoutMs;
   t->Downloader()->InstallWaitTimeoutMs = FOptions.InstallWaitTimeoutMs;
+  ApplyRetry(t->Downloader()->Retry);
   return t;
+}
+
+TResDownloadThread* TEngineRuntime::NewResDownload() {
+  TResDownloadThread* t = FResDownloads.CreateNew();
+  ApplyRetry(t->Downloader()->Retry);
+  return t;
+}
+
+void TEngineRuntime::ApplyRetry(TStepRetry& r) const {
+  r.Attempts = std::max(1, FOptions.DownloadAttempts);
+  r.PauseMs = std::max(0, FOptions.RetryPauseMs);
 }
 
 static TEngineRuntime& Need() {

@@ -14,6 +14,11 @@ struct TEngineOptions {
   // Bounds of the firmware engine's open-ended waits (ms).
   int RebootWaitTimeoutMs = 10 * 60 * 1000;
   int InstallWaitTimeoutMs = 10 * 60 * 1000;
+  // Attempts of a table download, and of a firmware image transfer, when a step
+  // is lost on the way (1: a failed step ends the unit's run).
+  int DownloadAttempts = 3;
+  // Pause between a cancelled attempt and the next request (ms).
+  int RetryPauseMs = 1000;
 };
 
 class TEngineRuntime {
@@ -30,10 +35,15 @@ public:
   TResCheckManager& ResChecks() { return FResChecks; }
   TFirmDownloadManager& FirmDownloads() { return FFirmDownloads; }
   const TEngineOptions& Options() const { return FOptions; }
-  // A worker of the firmware manager with the runtime's wait bounds applied.
+  // New settings for the workers created from now on (UI thread only).
+  void SetOptions(const TEngineOptions& options) { FOptions = options; }
+  // A worker of the firmware manager with the runtime's wait bounds and attempts applied.
   TFirmDownloadThread* NewFirmDownload();
+  // A worker of the table download manager with the runtime's attempts applied.
+  TResDownloadThread* NewResDownload();
 
 private:
+  void ApplyRetry(TStepRetry& r) const;
   TEngineOptions FOptions;
   TResDownloadManager FResDownloads;
   TResCheckManager FResChecks;

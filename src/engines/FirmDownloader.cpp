@@ -47,10 +47,20 @@ void TFirmDownloader::Fail(std::string message) {
   State = fdsError;  // published last
 }
 
-void TFirmDownloader::Pause(int ms) const {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!Stopping.load() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 10)));
+void TFirmDownloader::Pause(int ms) const { PauseUnlessStopping(ms, Retry.Stopping); }
+
+bool TFirmDownloader::TransferFailed(TFirmDownloaderError code, uint8_t r, bool cancel, std::string message) {
+  if (cancel) CancelDownload();
+  ErrorCode = code;
+  if (!Retry.MayRetry(r)) {
+    Fail(std::move(message));
+    return false;
+  }
+  CurrLen = 0;
+  PackNo = 0;
+  State = fdsVerify;
+  Retry.Next();
+  return false;
 }
 
 void TFirmDownloader::CancelDownload() {
@@ -94,11 +104,10 @@ bool TFirmDownloader::DownloadProcess() {
         State = fdsTrans;
         return true;
       }
-      ErrorCode = fdeReqRefuse;
-      Fail(r == 255   ? EngineText("DM_ERR_Upgrade_ReqSend", "Request Send Fail!")
-           : r == 254 ? EngineText("DM_ERR_Upgrade_ReqNoReply", "Request No Reply!")
-                      : FormatCode(EngineText("DM_ERR_Upgrade_ReqFail", "Request Refuse,Code:%d!"), r));
-      return false;
+      return TransferFailed(fdeReqRefuse, r, false,
+                            r == 255   ? EngineText("DM_ERR_Upgrade_ReqSend", "Request Send Fail!")
+                            : r == 254 ? EngineText("DM_ERR_Upgrade_ReqNoReply", "Request No Reply!")
+                                       : FormatCode(EngineText("DM_ERR_Upgrade_ReqFail", "Request Refuse,Code:%d!"), r));
     }
     case fdsTrans: {
       uint32_t pos = CurrLen, total = TotalLen;
@@ -111,12 +120,10 @@ bool TFirmDownloader::DownloadProcess() {
         if (CurrLen >= total) State = fdsEnd;
         return true;
       }
-      CancelDownload();
-      ErrorCode = fdeBadPackTrans;
-      Fail(r == 255   ? EngineText("DM_ERR_Upgrade_SendPack", "Trans Pack,Send Fail")
-           : r == 254 ? EngineText("DM_ERR_Upgrade_TransPackNoReply", "Trans Pack,No Reply")
-                      : FormatCode(EngineText("DM_ERR_Upgrade_TransBreak", "Trans Break,Code:%d!"), r));
-      return false;
+      return TransferFailed(fdeBadPackTrans, r, true,
+                            r == 255   ? EngineText("DM_ERR_Upgrade_SendPack", "Trans Pack,Send Fail")
+                            : r == 254 ? EngineText("DM_ERR_Upgrade_TransPackNoReply", "Trans Pack,No Reply")
+                                       : FormatCode(EngineText("DM_ERR_Upgrade_TransBreak", "Trans Break,Code:%d!"), r));
     }
     case fdsEnd: {
       uint8_t r = FileTransceiver->Download_End(IP, ResID);
@@ -124,16 +131,14 @@ bool TFirmDownloader::DownloadProcess() {
         State = fdsReboot;
         return true;
       }
-      CancelDownload();
-      ErrorCode = fdeBadCRC;
-      Fail(r == 255   ? EngineText("DM_ERR_Upgrade_SendEnd", "End Trans Send Fail!")
-           : r == 254 ? EngineText("DM_ERR_Upgrade_EndNoReply", "End Trans No Reply!")
-                      : FormatCode(EngineText("DM_ERR_Upgrade_EndFail", "End Trans,Code:%d!"), r));
-      return false;
+      return TransferFailed(fdeBadCRC, r, true,
+                            r == 255   ? EngineText("DM_ERR_Upgrade_SendEnd", "End Trans Send Fail!")
+                            : r == 254 ? EngineText("DM_ERR_Upgrade_EndNoReply", "End Trans No Reply!")
+                                       : FormatCode(EngineText("DM_ERR_Upgrade_EndFail", "End Trans,Code:%d!"), r));
     }
     case fdsReboot: {
       if (FileTransceiver->Upgrade_Reboot(IP, ResID, TotalLen, static_cast<uint16_t>(PackLen), MD5Str)) {
-        LastTick = GetTickCount32();
+        LastTick = FLastProbe = GetTickCount32();
         State = fdsRebootWait;
         return true;
       }
@@ -141,7 +146,7 @@ bool TFirmDownloader::DownloadProcess() {
       return false;
     }
     case fdsRebootWait: {
-      if (FileTransceiver->GetUpgradeResult(IP) >= 0) {
+      if (FileTransceiver->GetUpgradeResult(IP) >= 0 || RestartReportLost()) {
         ErrorCount = 0;
         FInstalling = false;
         State = fdsCheckVersion;
@@ -159,6 +164,18 @@ bool TFirmDownloader::DownloadProcess() {
     default:
       return false;
   }
+}
+
+bool TFirmDownloader::RestartReportLost() {
+  // The report is sent once, unasked: on a lossy network (more than one
+  // attempt allowed) the device is asked now and then whether it already runs
+  // an image; the check itself changes nothing on the device.
+  if (Retry.Attempts <= 1 || GetTickSec(FLastProbe) < static_cast<uint32_t>(RestartProbeMs)) return false;
+  FLastProbe = GetTickCount32();
+  uint8_t code = 1;
+  std::string version, md5;
+  uint32_t length = 0;
+  return FileTransceiver->Upgrade_Check(IP, ResID, code, version, length, md5) && code != 1;
 }
 
 bool TFirmDownloader::StepCheckVersion() {
@@ -207,7 +224,7 @@ void TFirmDownloadThread::RequestStop() {
   int unset = -1;
   FRunningAtStop.compare_exchange_strong(unset, IsRunning() ? 1 : 0);
   TEngineThread::RequestStop();
-  FDownloader->Stopping = true;
+  FDownloader->Retry.Stopping = true;
 }
 
 void TFirmDownloadThread::Execute() {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engines/EngineThread.h"
+#include "engines/StepRetry.h"
 
 class TFileTransceiver;
 class IDevTypeReader;
@@ -54,12 +55,18 @@ public:
   std::string FirmVersion;
   std::string DevType;
   uint32_t LastTick = 0;  // when the restart was ordered
+  // Attempts of the image transfer (request to end); once the install order is
+  // given nothing is tried again. Retry.Stopping is the worker's stop.
+  TStepRetry Retry;
 
   // Waits of the restart and install phases (ms); the defaults are the device's pace.
   int RebootPollMs = 200;
   int CheckRetryMs = 1000;
   int RebootWaitTimeoutMs = 10 * 60 * 1000;
   int InstallWaitTimeoutMs = 10 * 60 * 1000;
+  // With more than one attempt, how often the restart wait asks for the version
+  // in case the restart report was lost.
+  int RestartProbeMs = 5000;
   static constexpr int kMaxCheckFailures = 6;
 
   // Stores the path and loads the whole file and its digest; EFileError when it cannot be read.
@@ -69,8 +76,6 @@ public:
   bool DownloadProcess();
   void Stop() { CancelDownload(); }
   void CancelDownload();
-  // Ends a wait of the restart or install phase early (set by the worker's stop).
-  std::atomic<bool> Stopping{false};
 
   int TotalStep() const;
   int CurrStep() const;
@@ -79,11 +84,17 @@ public:
 
 private:
   void Fail(std::string message);
+  // Ends the run with `message`, or, when the transfer step's result `r` allows
+  // another attempt, cancels (`cancel`) and goes back to the request. Always false.
+  bool TransferFailed(TFirmDownloaderError code, uint8_t r, bool cancel, std::string message);
   void Pause(int ms) const;
   bool StepCheckVersion();
+  // True when a version check during the restart wait finds the install over.
+  bool RestartReportLost();
 
   std::string FFirmFile;
   uint32_t FInstallSince = 0;
+  uint32_t FLastProbe = 0;
   bool FInstalling = false;
 };
 

@@ -57,43 +57,67 @@ TFirmAddResult TFirmUpgradeList::Add(const TIPNode& node, const std::string& pac
   row.IP = node.IP;
   row.Name = node.Name;
   row.ID = node.ID;
+  row.Package = package;
+  row.Info = info;
+  FRows.push_back(std::move(row));
+  return StartRow(FRows.back()) ? farAdded : farFailed;
+}
+
+bool TFirmUpgradeList::StartRow(TFirmRow& row) {
+  row.Sync = svDownloading;
+  row.Progress = 0;
+  row.Brief.clear();
+  row.LastState = -1;
   const std::string bind = TNetRuntime::Current() ? TNetRuntime::Current()->BindAddress() : std::string();
-  if (!ReachableFromBind(bind, node.IP)) {
+  if (!ReachableFromBind(bind, row.IP)) {
     row.Sync = svUnsynchronized;
-    row.Brief = NotContactedBrief(node.IP);
-    FRows.push_back(std::move(row));
-    return farFailed;
+    row.Brief = NotContactedBrief(row.IP);
+    return false;
   }
   if (!Open()) {
     row.Sync = svUnsynchronized;
     row.Brief = EngineText("DM_ERR_CANT_OPEN_RES_PORT", "Can't open resource transfer port!");
-    FRows.push_back(std::move(row));
-    return farFailed;
+    return false;
   }
   TEngineRuntime* engines = TEngineRuntime::Current();
   if (!engines) throw std::logic_error("no engine runtime");
   TFirmDownloadThread* t = engines->NewFirmDownload();
   TFirmDownloader& d = *t->Downloader();
   try {
-    d.SetFirmFile(package);
+    d.SetFirmFile(row.Package);
   } catch (const EKVError& e) {
     // The package was checked when chosen; it may have gone since.
     FirmDownloadManager().Remove(t);
     row.Sync = svUnsynchronized;
     row.Brief = EngineText("DM_ERR_BadFirmware", "Bad firmware file!") + " " + e.what();
-    FRows.push_back(std::move(row));
-    return farFailed;
+    return false;
   }
-  d.IP = node.IP;
-  d.RefID = node.ID;
+  d.IP = row.IP;
+  d.RefID = row.ID;
   d.PackLen = 1024;
   d.FileTransceiver = FFileTransceiver.get();
   d.ParamTransceiver = FDevTypes.get();
-  d.DevType = info.DevType;
-  d.FirmVersion = info.FirmVersion;
-  FRows.push_back(std::move(row));
+  d.DevType = row.Info.DevType;
+  d.FirmVersion = row.Info.FirmVersion;
   t->Start();
-  return farAdded;
+  return true;
+}
+
+size_t TFirmUpgradeList::RetryFailed() {
+  size_t started = 0;
+  for (auto& r : FRows)
+    if (r.Sync == svUnsynchronized) {
+      // A worker of the failed upgrade that has not been freed yet goes first.
+      if (TFirmDownloadThread* t = ThreadOf(r.ID)) FirmDownloadManager().Remove(t);
+      started += StartRow(r);
+    }
+  return started;
+}
+
+bool TFirmUpgradeList::AnyFailed() const {
+  for (const auto& r : FRows)
+    if (r.Sync == svUnsynchronized) return true;
+  return false;
 }
 
 bool TFirmUpgradeList::Tick() {
@@ -121,6 +145,8 @@ bool TFirmUpgradeList::Tick() {
     } else {
       row.Progress = pct;
       row.Brief = FirmStateText(s);
+      if (const std::string retry = RetryBrief(d.Retry.Attempt, d.Retry.Attempts); !retry.empty())
+        row.Brief += " " + retry;
     }
     row.LastState = s;
   }

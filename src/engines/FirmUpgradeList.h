@@ -28,6 +28,8 @@ struct TFirmRow {
   int Progress = 0;
   std::string Brief;
   int LastState = -1;  // the engine state last shown
+  std::string Package;         // what the upgrade installs, for Retry failed
+  TFirmwarePackageInfo Info{};
 };
 
 enum TFirmAddResult { farAdded, farDuplicate, farFailed };
@@ -50,6 +52,10 @@ public:
   // frees the manager's workers. True while an upgrade still runs.
   bool Tick();
 
+  // Starts the upgrade of every failed row again, in its place; the number started.
+  size_t RetryFailed();
+  bool AnyFailed() const;
+
   // Deletes a row, stopping its upgrade first when it is still in progress.
   void Remove(size_t index);
   void ClearFinished();
@@ -63,6 +69,9 @@ public:
   int IndexOf(const std::string& id) const;
 
 private:
+  // Starts the upgrade of `row` (its IP, ID, package and info); false, with the
+  // row marked failed and saying why, when it cannot start.
+  bool StartRow(TFirmRow& row);
   TFirmDownloadThread* ThreadOf(const std::string& id) const;
   void StopRow(TFirmRow& row);
 

@@ -41,7 +41,23 @@ std::vector<int> TResDownloadSession::ColumnColours() const {
   return FRun ? FRun->ColumnColours() : std::vector<int>(FChain.size(), bcDefault);
 }
 
+bool TResDownloadSession::AnyFailed() const {
+  for (const auto& r : FRows)
+    if (r.Failed) return true;
+  return false;
+}
+
 TResStartResult TResDownloadSession::Start(TResWorkType work) {
+  return StartRows(work, AllResources(), [](const TResGridRow& r) { return r.Select; });
+}
+
+TResStartResult TResDownloadSession::RetryFailed() {
+  if (FWork == rwtNone) return rsrNothingSelected;
+  return StartRows(FWork, false, [](const TResGridRow& r) { return r.Failed; });
+}
+
+template <class TTake>
+TResStartResult TResDownloadSession::StartRows(TResWorkType work, bool clearAll, TTake take) {
   if (Running()) return rsrStarted;
   if (!FTransceiver) FTransceiver = std::make_unique<TFileTransceiver>();
   if (!FTransceiver->Opened() && !FTransceiver->Open()) return rsrPortError;
@@ -50,7 +66,7 @@ TResStartResult TResDownloadSession::Start(TResWorkType work) {
   std::vector<TIPNode*> nodes, skipped;
   const std::string bind = TNetRuntime::Current() ? TNetRuntime::Current()->BindAddress() : std::string();
   for (const auto& r : FRows) {
-    if (!r.Select) continue;
+    if (!take(r)) continue;
     TIPNode* n = FProject.IPNodes.GetNodeByID(r.ID);
     if (!n) continue;
     // A loopback rehearsal never contacts a unit outside 127.0.0.0/8.
@@ -63,16 +79,20 @@ TResStartResult TResDownloadSession::Start(TResWorkType work) {
       ResCheckManager().Clear();
     return rsrNothingSelected;
   }
-  if (AllResources())
-    for (auto& r : FRows) {
+  for (auto& r : FRows) {
+    const bool taken = take(r), cleared = AllResources() && (clearAll || taken);
+    if (taken || cleared) r.Failed = false;
+    if (cleared) {
       r.Brief.clear();
       r.Sync = svUnchecked;
     }
+  }
   for (TIPNode* n : skipped) {
     TResGridRow* r = RowByID(n->ID);
     r->Sync = svUnsynchronized;
     r->Progress.assign(FChain.size(), 0);
     r->Brief = NotContactedBrief(n->IP);
+    r->Failed = true;
   }
   FWork = work;
   if (nodes.empty()) return rsrStarted;  // nothing to wait for; every row already shows why
@@ -88,6 +108,7 @@ void TResDownloadSession::ShowRunRows() {
     r->Sync = rr.Sync;
     r->Progress = rr.Progress;
     r->Brief = rr.Brief;
+    r->Failed = rr.Failed;
   }
 }
 

@@ -23,6 +23,7 @@ struct TResGridRow {
   int Sync = svUnchecked;
   std::vector<int> Progress;  // one bar per table of the chain
   std::string Brief;
+  bool Failed = false;  // the last run ended this row with an error
 };
 
 enum TResStartResult { rsrStarted, rsrNothingSelected, rsrPortError };
@@ -39,6 +40,10 @@ public:
   // Opens the window's transceiver on first use, then starts a download
   // (rwtDownload) or check (rwtCheck) of every selected row.
   TResStartResult Start(TResWorkType work);
+  // Runs the last download or check again on the rows it ended with an error,
+  // whatever the selection; the other rows keep what they show.
+  TResStartResult RetryFailed();
+  bool AnyFailed() const;
   // Shows the workers' states in the rows; true while the run goes on.
   bool Tick();
   // Stops the run (downloads in progress are cancelled); rows keep what they showed.
@@ -63,6 +68,9 @@ public:
   void SetTransceiver(std::unique_ptr<TFileTransceiver> t);
 
 private:
+  // Starts `work` on the rows `take` names.
+  template <class TTake>
+  TResStartResult StartRows(TResWorkType work, bool clearAll, TTake take);
   void ShowRunRows();
 
   TProject& FProject;

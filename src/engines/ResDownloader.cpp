@@ -50,6 +50,32 @@ void TResDownloader::Fail(TResDownloaderError code, std::string message) {
   State = rdsError;  // published last: a reader that sees rdsError sees the message
 }
 
+bool TResDownloader::HoldsTable() {
+  std::string md5;
+  double time = 0;
+  return Transceiver->QueryRes(IP, ResID, md5, time) == 0 && md5 == MD5Str;
+}
+
+bool TResDownloader::Failed(TResDownloaderError code, uint8_t r, bool cancel, std::string message) {
+  const bool retry = Retry.MayRetry(r);
+  // An end whose answers were all lost may have been carried out: a unit that
+  // holds the table already is done, and does not store it a second time.
+  if (retry && code == rdeBadCRC && HoldsTable()) {
+    State = rdsDone;
+    return true;
+  }
+  if (cancel) CancelDownload();
+  if (!retry) {
+    Fail(code, std::move(message));
+    return false;
+  }
+  CurrLen = 0;
+  PackNo = 0;
+  State = rdsNone;
+  Retry.Next();
+  return false;
+}
+
 void TResDownloader::CancelDownload() {
   if (Transceiver) Transceiver->Download_Cancel(IP, ResID);
 }
@@ -69,10 +95,11 @@ bool TResDownloader::DownloadProcess() {
         State = rdsTrans;
         return true;
       }
-      Fail(rdeReqRefuse, r == 255   ? EngineText("DM_ERR_ResDown_ReqSend", "Request Send Fail!")
-                         : r == 254 ? EngineText("DM_ERR_ResDown_ReqNoReply", "Request No Reply!")
-                                    : FormatCode(EngineText("DM_ERR_ResDown_ReqFail", "Request Refuse,Code:%d!"), r));
-      return false;
+      // A failed request needs no cancel: the next request starts the download afresh.
+      return Failed(rdeReqRefuse, r, false,
+                    r == 255   ? EngineText("DM_ERR_ResDown_ReqSend", "Request Send Fail!")
+                    : r == 254 ? EngineText("DM_ERR_ResDown_ReqNoReply", "Request No Reply!")
+                               : FormatCode(EngineText("DM_ERR_ResDown_ReqFail", "Request Refuse,Code:%d!"), r));
     }
     case rdsTrans: {
       uint32_t n = ReadPackData();
@@ -84,11 +111,10 @@ bool TResDownloader::DownloadProcess() {
         if (CurrLen >= TotalLen) State = rdsEnd;
         return true;
       }
-      CancelDownload();
-      Fail(rdeBadPackTrans, r == 255   ? EngineText("DM_ERR_ResDown_SendPack", "Trans Pack,Send Fail")
-                            : r == 254 ? EngineText("DM_ERR_ResDown_TransPackNoReply", "Trans Pack,No Reply")
-                                       : FormatCode(EngineText("DM_ERR_ResDown_TransBreak", "Trans Break,Code:%d!"), r));
-      return false;
+      return Failed(rdeBadPackTrans, r, true,
+                    r == 255   ? EngineText("DM_ERR_ResDown_SendPack", "Trans Pack,Send Fail")
+                    : r == 254 ? EngineText("DM_ERR_ResDown_TransPackNoReply", "Trans Pack,No Reply")
+                               : FormatCode(EngineText("DM_ERR_ResDown_TransBreak", "Trans Break,Code:%d!"), r));
     }
     case rdsEnd: {
       uint8_t r = Transceiver->Download_End(IP, ResID);
@@ -96,11 +122,10 @@ bool TResDownloader::DownloadProcess() {
         State = rdsDone;
         return true;
       }
-      CancelDownload();
-      Fail(rdeBadCRC, r == 255   ? EngineText("DM_ERR_ResDown_SendEnd", "End Trans Send Fail!")
-                      : r == 254 ? EngineText("DM_ERR_ResDown_EndNoReply", "End Trans No Reply!")
-                                 : FormatCode(EngineText("DM_ERR_ResDown_EndFail", "End Trans,Code:%d!"), r));
-      return false;
+      return Failed(rdeBadCRC, r, true,
+                    r == 255   ? EngineText("DM_ERR_ResDown_SendEnd", "End Trans Send Fail!")
+                    : r == 254 ? EngineText("DM_ERR_ResDown_EndNoReply", "End Trans No Reply!")
+                               : FormatCode(EngineText("DM_ERR_ResDown_EndFail", "End Trans,Code:%d!"), r));
     }
     default:
       return false;
@@ -122,6 +147,11 @@ void TResDownloadThread::Execute() {
     TResDownloaderState s = d.State;
     if (s == rdsDone || s == rdsError) break;
   }
+}
+
+void TResDownloadThread::RequestStop() {
+  TEngineThread::RequestStop();
+  FDownloader->Retry.Stopping = true;
 }
 
 void TResDownloadThread::Stop() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engines/EngineThread.h"
+#include "engines/StepRetry.h"
 
 class TFileTransceiver;
 
@@ -35,6 +36,8 @@ public:
   TResDownloaderError ErrorCode = rdeReqRefuse;
   std::string PackData;  // the packet being sent (its buffer is reused)
   std::string RefID;
+  // Attempts of the whole download: a step lost on the way starts it again from the request.
+  TStepRetry Retry;
 
   // Takes the content, its length and digest; restarts the transfer position.
   void LoadResString(const std::string& content);
@@ -55,6 +58,12 @@ public:
 
 private:
   uint32_t ReadPackData();
+  // Ends the run with `message`, or, when the step's result `r` allows another
+  // attempt, cancels (`cancel`) and goes back to the request; false but for an
+  // end step whose table the device turns out to hold (then done).
+  bool Failed(TResDownloaderError code, uint8_t r, bool cancel, std::string message);
+  // True when the device reports that it holds this very content under ResID.
+  bool HoldsTable();
   void Fail(TResDownloaderError code, std::string message);
 };
 
@@ -66,6 +75,7 @@ public:
   // Tells the thread to stop, waits for it up to 5000 ms, and cancels a download
   // that is between its request and its end.
   void Stop() override;
+  void RequestStop() override;
   // A fresh downloader in place of the old one (only while the thread is not running).
   void Reset();
 

@@ -7,6 +7,13 @@
 #include "engines/EngineText.h"
 #include "model/IPNode.h"
 
+// A download worker with the engines' attempts.
+static TResDownloadThread* NewResDownload() {
+  TEngineRuntime* rt = TEngineRuntime::Current();
+  if (!rt) throw std::logic_error("no engine runtime is alive");
+  return rt->NewResDownload();
+}
+
 TResRun::TResRun(TDownloadPlanner& planner, TFileTransceiver& transceiver, std::vector<TTableKind> chain)
     : FPlanner(planner), FTransceiver(transceiver), FChain(std::move(chain)), FColours(FChain.size(), bcDefault) {}
 
@@ -20,7 +27,7 @@ TResRunRow* TResRun::RowOf(const std::string& refID) {
 }
 
 void TResRun::StartDownloadStep(TResRunRow& row) {
-  TResDownloadThread* t = ResDownloadManager().CreateNew();
+  TResDownloadThread* t = NewResDownload();
   try {
     FPlanner.FillDownload(*t->Downloader(), FChain[row.Step], *row.Node, FTransceiver);
   } catch (const std::exception& e) {
@@ -71,7 +78,7 @@ bool TResRun::Start(TResWorkType work, const std::vector<TIPNode*>& nodes) {
   // Workers are created for all rows before any starts, as the windows do.
   for (auto& row : FRows) {
     if (work == rwtDownload) {
-      TResDownloadThread* t = ResDownloadManager().CreateNew();
+      TResDownloadThread* t = NewResDownload();
       FPlanner.FillDownload(*t->Downloader(), FChain[0], *row.Node, FTransceiver);
     } else {
       TResCheckThread* t = ResCheckManager().CreateNew();
@@ -109,10 +116,10 @@ bool TResRun::TickDownload() {
     if (!row || row->Done) continue;
     switch (d->State.load()) {
       case rdsNone:
-        break;
       case rdsTrans:
       case rdsEnd:
         row->Progress[row->Step] = d->TransPercent();
+        row->Brief = RetryBrief(d->Retry.Attempt, d->Retry.Attempts);
         break;
       case rdsError:
         // Shown once the worker has ended, so its message is final.
@@ -121,6 +128,7 @@ bool TResRun::TickDownload() {
         row->Brief = d->ErrorStr;
         if (!single) FColours[row->Step] = bcGreen;
         row->Done = true;
+        row->Failed = true;
         break;
       case rdsDone:
         if (t->IsRunning()) break;
@@ -156,6 +164,7 @@ bool TResRun::TickCheck() {
       row->Sync = svUnsynchronized;
       row->Brief = c->ErrorStr;
       row->Done = true;
+      row->Failed = true;
       continue;
     }
     row->Progress[row->Step] = 100;

@@ -30,6 +30,7 @@ struct TResRunRow {
   std::string Brief;
   size_t Step = 0;  // the table being worked on
   bool Done = false;
+  bool Failed = false;  // ended by an error (not by a check that found other content)
 };
 
 class TResRun {

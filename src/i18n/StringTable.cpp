@@ -467,6 +467,9 @@ constexpr std::array kTable = {
     TLangKey{DM, "DM_AUD_Export", "Export"},
     TLangKey{DM, "DM_AUD_ExportFailed", "Cannot write \"%s\""},
     TLangKey{DM, "DM_VAL_More", "… and %s more"},
+    // Retrying transfers
+    TLangKey{DM, "DM_Btn_RetryFailed", "Retry failed"},
+    TLangKey{DM, "DM_TIP_Retry", "retry %d/%d"},
 };
 }  // namespace
 

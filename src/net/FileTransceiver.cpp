@@ -61,12 +61,20 @@ TUDPCmdTransfer* TFileTransceiver::Transfer() {
   return FTransfer;
 }
 
+// Per worker thread: whether its last exchange was ended by an error reply.
+static thread_local bool GErrorReplied = false;
+
+bool TFileTransceiver::ErrorReplied() { return GErrorReplied; }
+
 bool TFileTransceiver::Exchange(const std::string& IP, TUDPCmd& cmd, int timeOut) {
+  GErrorReplied = false;
   TUDPCmdTransfer* t = Transfer();
   if (!t) return false;
   cmd.TimeOut = timeOut;
   cmd.ReplyTimeOut = ReplyTimeOut;
-  return t->SendCmd(ResTransCode_Cmd, cmd, IP, RemotePort);
+  bool ok = t->SendCmd(ResTransCode_Cmd, cmd, IP, RemotePort);
+  GErrorReplied = cmd.ErrorReplied;
+  return ok;
 }
 
 uint8_t TFileTransceiver::Download_Req(const std::string& IP, uint16_t ResID, uint32_t TotalLen, uint16_t PackLen,

@@ -51,6 +51,9 @@ public:
                              uint32_t& FirmSize, std::string& MD5Str);
   // The code of the oldest upgrade-finished report from IP, removed; -1 when there is none.
   virtual int GetUpgradeResult(const std::string& IP);
+  // True when the last operation of the calling thread failed (255) because the
+  // device answered with an error reply: a refusal, not a loss, so not retried.
+  static bool ErrorReplied();
 
   bool Upload_Req(const std::string& IP, uint16_t ResID, uint32_t& TotalLen, uint16_t& PackLen,
                   std::string& MD5Str, std::string& FileName);

@@ -35,6 +35,7 @@ public:
   int ReplyTimeOut = 500;  // ms to wait for the ack after each send
   bool ExecSucc = false;
   uint8_t TransCode = 0;
+  bool ErrorReplied = false;  // an error reply ended the blocking exchange
 
   // Parses the body with the class registered under "R" and the command's codes;
   // an unregistered code leaves Parse empty. A parser never throws past here.

@@ -307,17 +307,36 @@ bool TUDPCmdTransfer::SendCmd(uint8_t transCode, TUDPCmd& cmd, const std::string
     // A true result for a command that wants a return always comes with the return.
     return result && !(cmd.WantReturn && !cmd.ReturnCmd);
   };
-  std::chrono::steady_clock::time_point returnDeadline;
+  std::chrono::steady_clock::time_point ackTime, returnDeadline;
   {
     std::lock_guard<std::mutex> l(FWaitLock);
+    cmd.ErrorReplied = w.CmdError;
     if (!signalled && !acked) return finish(false);
     if (w.CmdError) return finish(false);
     if (!(cmd.WantReturn && cmd.SendSucc && !cmd.ReturnCmd)) return finish(true);
     // The return's time-out runs from the ack.
-    returnDeadline = w.AckTime + std::chrono::milliseconds(cmd.TimeOut);
+    ackTime = w.AckTime;
+    returnDeadline = ackTime + std::chrono::milliseconds(cmd.TimeOut);
   }
-  w.WaitObj.try_acquire_until(returnDeadline);
+  // The ack came, the return did not: the return may be what was lost. The
+  // command is asked again under its own ID (the device answers a resent command
+  // again without executing it twice) within the return's own time-out, so the
+  // exchange keeps its bound: one ack time-out after the ack, then after twice
+  // that, four times … so a lost return costs about what a lost ack does, and a
+  // device that takes its time is asked ever more rarely.
+  auto next = ackTime + std::chrono::milliseconds(std::max(cmd.ReplyTimeOut, 1));
+  for (int resend = 0;; ++resend) {
+    const bool last = resend >= kMaxReturnResends || next >= returnDeadline;
+    if (w.WaitObj.try_acquire_until(last ? returnDeadline : next) || last) break;
+    if (!sock.IsOpen()) sock.Open(FBindAddr, 0);
+    if (sock.IsOpen() && sock.SendTo(frame, destIP, destPort))
+      LogFrame("UDP S:", destIP, frame);
+    else
+      sock.Close();
+    next += std::chrono::milliseconds(std::max(cmd.ReplyTimeOut, 1)) * (1 << resend);
+  }
   std::lock_guard<std::mutex> l(FWaitLock);
+  cmd.ErrorReplied = w.CmdError;
   return finish(cmd.ExecSucc && !w.CmdError);
 }
 

@@ -57,7 +57,11 @@ public:
 
   // Blocking exchange: true when acknowledged and, if cmd wants a return, the
   // return arrived in time (then cmd.ReturnCmd holds it).
+  // A command whose return is missing after its ack is asked again under the
+  // same ID, one ack time-out after the ack, then at doubling intervals, while
+  // the return's time-out lasts (at most kMaxReturnResends times).
   bool SendCmd(uint8_t transCode, TUDPCmd& cmd, const std::string& destIP, uint16_t destPort);
+  static constexpr int kMaxReturnResends = 8;
   // Polled exchange: sends once; true when the datagram left. Poll CheckSynCmdReturn
   // with cmd until a final state; freeing cmd earlier is safe.
   bool SynSendCmd(uint8_t transCode, TUDPCmd& cmd, const std::string& destIP, uint16_t destPort);

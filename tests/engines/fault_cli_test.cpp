@@ -120,6 +120,37 @@ TEST(FaultCli, CtrlCDuringADownloadCancelsItAndExitsWithOne) {
   EXPECT_EQ(rig.Received(0x30, 0x04, 3), 1);
 }
 
+// A unit that restarts during its download gets the table on a later attempt,
+// its progress lines saying which; with --retries 1 it fails as it did before
+// attempts, and the failed units end the run as a list for --nodes.
+TEST(FaultCli, DownloadRetriesAndListsTheFailedUnits) {
+  TFaultRig rig(24, {}, false);
+  auto restartOnce = [&] {
+    rig.SetFaults(3, [](TDevSimFaults& f) {
+      f.RestartAfter = 1;  // the packet is lost to the restart
+      f.RestartDownMs = 2000;
+    });
+  };
+  restartOnce();
+  EXPECT_EQ(rig.Cli({"download", rig.ProjectFile, "--table", "gateway", "--nodes", "3,201"}), 0) << rig.Err;
+  for (const auto& l : e2e::ParseLines(rig.Out)) EXPECT_EQ(l.Status + "|" + l.Brief, "Synchronized|finished");
+  EXPECT_NE(rig.Err.find(" retry 2/3\n"), std::string::npos) << rig.Err;
+  EXPECT_EQ(rig.Err.find("failed units"), std::string::npos) << rig.Err;
+
+  restartOnce();
+  rig.SetFaults(5, [](TDevSimFaults& f) { f.RefuseRequest = 3; });
+  EXPECT_EQ(rig.Cli({"download", rig.ProjectFile, "--table", "gateway", "--nodes", "3,5,201", "--retries", "1"}), 3)
+      << rig.Err;
+  auto lines = e2e::ParseLines(rig.Out);
+  ASSERT_EQ(lines.size(), 3u) << rig.Out;
+  EXPECT_EQ(lines[0].Brief, "Trans Pack,Send Fail");
+  EXPECT_EQ(lines[1].Brief, "Request Refuse,Code:3!");
+  EXPECT_EQ(rig.Err.find("retry"), std::string::npos) << rig.Err;
+  EXPECT_NE(rig.Err.find("failed units: --nodes 3,5\n"), std::string::npos) << rig.Err;
+
+  EXPECT_EQ(rig.Cli({"check", rig.ProjectFile, "--table", "gateway", "--nodes", "3", "--retries", "2"}), 2);  // a check has no attempts
+}
+
 TEST(FaultCli, ALogOnAFullDiskLosesLinesNotTheRun) {
   TFaultRig rig(23, {}, false);
   EXPECT_EQ(rig.Cli({"--log", "/dev/full", "download", rig.ProjectFile, "--table", "all", "--nodes", "3,5"}), 0)

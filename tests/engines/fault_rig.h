@@ -83,6 +83,9 @@ constexpr int kReplyMs = 150;
 constexpr int kReturnMs = 600;
 constexpr int kRebootMs = 1500;
 constexpr int kExchangeMaxMs = 3 * kReplyMs + kReturnMs;
+// The pause between a cancelled attempt and the next request, and the attempts (the engines' default).
+constexpr int kRetryPauseMs = 100;
+constexpr int kAttempts = 3;
 
 struct TUnitOutcome {
   int Sync = -1;  // TSyncValue (tables) or 1 Finished / 2 Failed (upgrades)
@@ -105,6 +108,7 @@ struct TFaultRig : TThreadBaseline, e2e::TSimSite {
     Net = std::make_unique<TNetRuntime>(TNetOptions{Addr(250), (Dir / "translog.txt").string(), ""});
     TEngineOptions eo;
     eo.RebootWaitTimeoutMs = eo.InstallWaitTimeoutMs = 2000;
+    eo.RetryPauseMs = kRetryPauseMs;
     Engines = std::make_unique<TEngineRuntime>(eo);
     Files = std::make_unique<TFileTransceiver>();
     Files->ReplyTimeOut = kReplyMs;

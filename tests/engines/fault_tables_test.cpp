@@ -44,7 +44,7 @@ TEST(FaultTables, DatagramLoss) {
     int Percent;
     uint32_t Seed;
     size_t MinSynced;  // of the seven lossy units
-  } cases[] = {{1, 11, 4}, {5, 12, 0}, {20, 13, 0}};
+  } cases[] = {{1, 11, 7}, {5, 12, 7}, {20, 13, 6}};
   int n = 1;
   for (const TCase& c : cases) {
     SCOPED_TRACE("loss " + std::to_string(c.Percent) + "%");
@@ -55,10 +55,20 @@ TEST(FaultTables, DatagramLoss) {
         f.Seed = c.Seed;
       });
     const auto& chain = AllResourcesChain();
-    auto out = rig.RunTables(rwtDownload, chain, kAllUnits, 40000);
+    // The bound: every attempt of every table lost at its end, each step
+    // (request, packets, end), the query after the end and the cancel taking its longest.
+    long long boundMs = 0;
+    for (int id : kAllUnits) {
+      long long unitMs = 0;
+      for (TTableKind k : chain) {
+        const long long packets = std::max<long long>(1, (rig.Expected(k, id).size() + 1023) / 1024);
+        unitMs += fault::kAttempts * ((packets + 4) * fault::kExchangeMaxMs + fault::kRetryPauseMs);
+      }
+      boundMs = std::max(boundMs, unitMs);
+    }
+    auto out = rig.RunTables(rwtDownload, chain, kAllUnits, static_cast<int>(boundMs) + 2000);
     EXPECT_FALSE(rig.TimedOut);
-    // Each unit makes at most three exchanges per table, each bounded.
-    EXPECT_LT(rig.ElapsedMs, 18 * fault::kExchangeMaxMs + 2000);
+    EXPECT_LT(rig.ElapsedMs, boundMs + 2000);
     ExpectNoWorkers();
     size_t synced = 0;
     for (const auto& [id, o] : out) {
@@ -72,7 +82,8 @@ TEST(FaultTables, DatagramLoss) {
     }
     EXPECT_EQ(out[201].Sync, svSynchronized);
     EXPECT_GE(synced, c.MinSynced);
-    std::cerr << "loss " << c.Percent << "%: " << synced << " of 7 synchronized in " << rig.ElapsedMs << " ms\n";
+    std::cerr << "loss " << c.Percent << "%: " << synced << " of 7 synchronized in " << rig.ElapsedMs << " ms (bound "
+              << boundMs << " ms)\n";
     // Nothing is left locked or half-done: without the loss every unit gets through.
     for (int id : kAllUnits) rig.Heal(id);
     ExpectAllSynchronized(rig, rig.RunTables(rwtDownload, chain, kAllUnits, 20000), chain);
@@ -135,23 +146,25 @@ TEST(FaultTables, UnclaimedReturnsDoNotPileUp) {
 }
 
 // A unit that vanishes at the request, at the packet or at the end of a
-// download: the step's message, a cancel that goes unanswered, no table kept.
+// download: the failed step is followed by an unanswered cancel, then by the
+// further attempts' requests, which go unanswered too; the run ends with the
+// last failure's message within its bound, and no table is kept.
 TEST(FaultTables, UnitVanishesMidTransfer) {
   struct TCase {
     int After;
-    const char* Message;
-  } cases[] = {{0, "Request Send Fail!"}, {1, "Trans Pack,Send Fail"}, {2, "End Trans Send Fail!"}};
+    const char* Step;
+  } cases[] = {{0, "request"}, {1, "packet"}, {2, "end"}};
   TFaultRig rig(6);
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Message);
+    SCOPED_TRACE(c.Step);
     rig.SetFaults(3, [&](TDevSimFaults& f) { f.VanishAfter = c.After; });
     auto out = rig.RunTables(rwtDownload, {TTableKind::Gateway}, {3, 5}, 10000);
     EXPECT_FALSE(rig.TimedOut);
-    // The failed exchange and the cancel each give up after three sends.
-    EXPECT_LT(rig.ElapsedMs, 3 * fault::kExchangeMaxMs);
+    // Each attempt: the failed exchange and the cancel each give up after three sends.
+    EXPECT_LT(rig.ElapsedMs, fault::kAttempts * (2 * fault::kExchangeMaxMs + fault::kRetryPauseMs));
     ExpectNoWorkers();
     EXPECT_EQ(out[3].Sync, svUnsynchronized);
-    EXPECT_EQ(out[3].Brief, c.Message);
+    EXPECT_EQ(out[3].Brief, "Request Send Fail!");
     EXPECT_EQ(out[5].Sync, svSynchronized);
     std::cerr << "vanish-after=" << c.After << ": \"" << out[3].Brief << "\" after " << rig.ElapsedMs << " ms\n";
     EXPECT_FALSE(rig.Sim->Resource(rig.IPOf(3), 1002).has_value());
@@ -163,12 +176,14 @@ TEST(FaultTables, UnitVanishesMidTransfer) {
 }
 
 // A unit that restarts during a download forgets it: a resent packet is then
-// refused by the unit, or goes unanswered while the unit is still down.
+// refused by the unit (a refusal ends the run at once), or goes unanswered
+// while the unit is still down; then the download starts again from the
+// request and the unit, back up, takes the table.
 TEST(FaultTables, UnitRestartsMidTransfer) {
   struct TCase {
     int DownMs;
     const char* Message;
-  } cases[] = {{0, "Trans Break,Code:1!"}, {5 * fault::kReplyMs, "Trans Pack,Send Fail"}};
+  } cases[] = {{0, "Trans Break,Code:1!"}, {5 * fault::kReplyMs, "finished"}};
   TFaultRig rig(7);
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Message);
@@ -180,16 +195,20 @@ TEST(FaultTables, UnitRestartsMidTransfer) {
     const auto before = rig.Sim->Resource(rig.IPOf(4), resID);
     auto out = rig.RunTables(rwtDownload, {TTableKind::Room}, {4, 6}, 10000);
     EXPECT_FALSE(rig.TimedOut);
-    EXPECT_LT(rig.ElapsedMs, 3 * fault::kExchangeMaxMs);
+    EXPECT_LT(rig.ElapsedMs, 6 * fault::kExchangeMaxMs);
     ExpectNoWorkers();
     EXPECT_EQ(out[4].Brief, c.Message);
     std::cerr << "restart down " << c.DownMs << " ms: \"" << out[4].Brief << "\" after " << rig.ElapsedMs << " ms\n";
     EXPECT_EQ(out[6].Sync, svSynchronized);
-    // What the unit held before (nothing, then the table of the first case) is kept whole.
     const auto after = rig.Sim->Resource(rig.IPOf(4), resID);
-    ASSERT_EQ(after.has_value(), before.has_value());
-    if (after) {
-      EXPECT_EQ(after->Data, before->Data);
+    if (out[4].Sync == svSynchronized) {
+      EXPECT_TRUE(rig.Holds(TTableKind::Room, 4));
+    } else {
+      // What the unit held before (nothing, then the table of the first case) is kept whole.
+      ASSERT_EQ(after.has_value(), before.has_value());
+      if (after) {
+        EXPECT_EQ(after->Data, before->Data);
+      }
     }
     // Once up again, the unit takes a fresh download.
     std::this_thread::sleep_for(std::chrono::milliseconds(c.DownMs));

@@ -23,8 +23,9 @@ struct TCase {
 // Commands of an upgrade, counted by the unit: the type read, the request,
 // the packets, the end, the install order, then the version checks.
 const TCase kCases[] = {
+      // The lost packet is followed by a cancel and two further attempts whose requests go unanswered.
       {"vanishes during the image transfer", [](TDevSimFaults& f, int p) { f.VanishAfter = 2 + p / 2; },
-       {"Trans Pack,Send Fail"}, 5000},
+       {"Request Send Fail!"}, 5000},
       {"vanishes after the install order", [](TDevSimFaults& f, int p) { f.VanishAfter = 4 + p; },
        {"Check Version Fail"}, 8000},
       {"never reports its restart", [](TDevSimFaults& f, int) { f.NoFinishedReport = true; },
@@ -34,6 +35,11 @@ const TCase kCases[] = {
          f.RestartDownMs = 0;
        },
        {"Trans Break,Code:1!"}, 5000},
+      {"restarts during the image transfer, down longer than three sends", [](TDevSimFaults& f, int p) {
+         f.RestartAfter = 2 + p / 2;
+         f.RestartDownMs = 5 * fault::kReplyMs;
+       },
+       {"Finished"}, 8000},
       {"answers the install order with an error reply", [](TDevSimFaults& f, int) { f.ErrorReplyCode = 0x3011; },
        {"Reboot error!"}, 5000},
       {"duplicates, reorders and delays its answers", [](TDevSimFaults& f, int) {

@@ -49,6 +49,14 @@ std::string ReadReturnBody(const std::string& data) {
 
 bool IsAck(const std::string& f) { return CheckCmd(f) && SplitFrame(f).CmdCode == 0xB5; }
 
+// The command frames a device received (its acks of returns left out).
+std::vector<std::string> Commands(TFakeDevice& d) {
+  std::vector<std::string> out;
+  for (const auto& f : d.Received())
+    if (!IsAck(f)) out.push_back(f);
+  return out;
+}
+
 }  // namespace
 
 TEST(Transport, BlockingExchangeGetsAckThenReturnAndAcksTheReturn) {
@@ -140,9 +148,10 @@ TEST(Transport, ErrorReplyOrMissingReturnFails) {
 }
 
 // The sender sleeps through the ack of a command that waits for its return:
-// a return later than the ack's time-out still completes the exchange, without
-// a resend, and the return's own time-out runs from the ack.
-TEST(Transport, ReturnLaterThanTheAckTimeOutCompletesWithoutResend) {
+// a return later than the ack's time-out still completes the exchange (the
+// command is meanwhile asked for again under its own ID, never sent anew), and
+// the return's own time-out runs from the ack.
+TEST(Transport, ReturnLaterThanTheAckTimeOutCompletesTheExchange) {
   TNet n(12);
   std::atomic<int> returnAfterMs{150};
   TFakeDevice dev(n.Dev, n.Port, [&](TFakeDevice& d, const std::string& f, const std::string& from) {
@@ -157,8 +166,10 @@ TEST(Transport, ReturnLaterThanTheAckTimeOutCompletesWithoutResend) {
   EXPECT_EQ(cmd->ReturnParse<TParse_ReadProperty_R>()->PropData, "LATE");
   ASSERT_TRUE(dev.WaitReceived(2));
   EXPECT_FALSE(IsAck(dev.Received()[0]));
-  EXPECT_TRUE(IsAck(dev.Received()[1]));  // the system's ack of the return, no second command
+  for (const auto& f : Commands(dev)) EXPECT_EQ(SplitFrame(f).CmdID, cmd->CmdID);
 
+  // The device, one frame at a time, first answers the asking-again of that command.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
   returnAfterMs = 300;  // after the return's time-out of 150 ms from the ack
   cmd = n.ReadCmd(150, 60);
   auto t0 = std::chrono::steady_clock::now();
@@ -454,4 +465,73 @@ TEST(Transport, AThreadKeepsOneSendingSocketPerAddress) {
   EXPECT_EQ(port, firstPort);
   send(other, "127.21.10.3");
   send(*n.T, n.Sys);
+}
+
+// The return of the first send is lost; the command asked again under its ID
+// gets it. The device answers that twice: the exchange takes one, the copy
+// goes to the queue of unmatched commands.
+TEST(Transport, ALostReturnIsAskedForAgainUnderTheSameID) {
+  TNet r(13);
+  ASSERT_NE(r.T, nullptr);
+  int seen = 0;
+  TFakeDevice dev(r.Dev, r.Port, [&](TFakeDevice& d, const std::string& f, const std::string& from) {
+    if (IsAck(f)) return;
+    d.Send(TFakeDevice::Ack(f, from), from, r.Port);
+    if (++seen == 1) return;  // this return is lost
+    for (int copy = 0; copy < 2; ++copy) d.Send(TFakeDevice::Return(f, from, ReadReturnBody("AGAIN")), from, r.Port);
+  });
+  auto cmd = r.ReadCmd(800, 100);
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(r.T->SendCmd(0xF1, *cmd, r.Dev, r.Port));
+  // Asked again one ack time-out after the ack, well within the return's time-out.
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(800));
+  ASSERT_NE(cmd->ReturnParse<TParse_ReadProperty_R>(), nullptr);
+  EXPECT_EQ(cmd->ReturnParse<TParse_ReadProperty_R>()->PropData, "AGAIN");
+  const auto sent = Commands(dev);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0], sent[1]);  // the same frame: same ID, same body
+  EXPECT_EQ(SplitFrame(sent[1]).CmdID, cmd->CmdID);
+  ASSERT_TRUE(dev.WaitReceived(4));  // the system acked both returns
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  auto copy = r.T->PickCmd();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->CmdID, cmd->CmdID);
+  EXPECT_EQ(r.T->PickCmd(), nullptr);
+}
+
+// A device that acks but never returns is asked again after 1, 2 and 4 ack
+// time-outs, all under the one ID, and the exchange still fails within ack wait
+// + return time-out. An error reply to an asking-again ends the exchange at once.
+TEST(Transport, AskingAgainKeepsTheExchangeBoundAndStopsAtAnErrorReply) {
+  struct TCase {
+    const char* Name;
+    bool ErrorReply;
+    size_t Commands;
+    int MaxMs;
+  } cases[] = {{"never a return", false, 4, 100 + 600 + 150}, {"error reply to the second send", true, 2, 100 + 100 + 150}};
+  int n = 14;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNet r(n++);
+    ASSERT_NE(r.T, nullptr);
+    int seen = 0;
+    TFakeDevice dev(r.Dev, r.Port, [&](TFakeDevice& d, const std::string& f, const std::string& from) {
+      if (IsAck(f)) return;
+      if (++seen > 1 && c.ErrorReply)
+        d.Send(BuildFrame(0x01, from, 0xB7, 0xA1, SplitFrame(f).CmdID, ""), from, r.Port);
+      else
+        d.Send(TFakeDevice::Ack(f, from), from, r.Port);
+    });
+    auto cmd = r.ReadCmd(600, 100);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(r.T->SendCmd(0xF1, *cmd, r.Dev, r.Port));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(c.MaxMs));
+    EXPECT_EQ(cmd->ErrorReplied, c.ErrorReply);
+    EXPECT_EQ(cmd->ReturnCmd, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto sent = Commands(dev);
+    EXPECT_EQ(sent.size(), c.Commands);
+    for (const auto& f : sent) EXPECT_EQ(SplitFrame(f).CmdID, cmd->CmdID);
+  }
 }

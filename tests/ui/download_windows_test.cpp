@@ -356,6 +356,74 @@ private slots:
     QCOMPARE(f->Grid()->item(0, TFirmwareDownloadForm::colSync)->text(), QString("Unsynchronized"));
     delete f;
   }
+
+  // Retry failed reruns only the rows that ended in failure, whatever is
+  // selected; the others keep their outcome and get nothing sent.
+  void retryFailedRerunsOnlyTheFailedRows() {
+    TSite site(7, [](TDevSimOptions& o) {
+      o.Faults["127.74.7.12"] = o.DefaultFaults;  // NodeID 4 refuses the request
+      o.Faults["127.74.7.12"].RefuseRequest = 3;
+    });
+    TAllResDownloadForm f;
+    f.SetProject(site.Project.get());
+    f.show();
+    QVERIFY(!f.Button("DM_Btn_RetryFailed")->isEnabled());
+    Tick(f, {1, 4});
+    Click(f.Button("DM_Btn_Start"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Timer().isActive(), 15000);
+    QCOMPARE(Sync(f, 1), QString("Synchronized"));
+    QCOMPARE(Brief(f, 4), QString("Request Refuse,Code:3!"));  // a refusal is not tried again
+    QVERIFY(f.Button("DM_Btn_RetryFailed")->isEnabled());
+
+    TDevSimFaults healed;
+    healed.InstallDelayMs = 100;
+    site.Sim->SetFaults(site.IPOf(4), healed);
+    const int toUnit1 = site.Sim->CommandsReceived(site.IPOf(1));
+    Click(f.Button("DM_Btn_UnSelAll"));
+    Click(f.Button("DM_Btn_RetryFailed"));
+    QVERIFY(f.Timer().isActive());
+    QVERIFY(!f.Button("DM_Btn_RetryFailed")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Timer().isActive(), 15000);
+    QCOMPARE(Sync(f, 4), QString("Synchronized"));
+    QCOMPARE(Bars(f, 4), std::vector<int>(6, 100));
+    QCOMPARE(Sync(f, 1), QString("Synchronized"));
+    QCOMPARE(Brief(f, 1), QString("finished"));
+    QCOMPARE(site.Sim->CommandsReceived(site.IPOf(1)), toUnit1);
+    QCOMPARE(Sync(f, 3), QString("Unchecked"));  // never selected, never failed
+    QVERIFY(!f.Button("DM_Btn_RetryFailed")->isEnabled());
+
+    // The firmware window: the failed upgrade starts again in its row.
+    TDevSimFaults refusing = healed;
+    refusing.RefuseRequest = 3;
+    site.Sim->SetFaults(site.IPOf(6), refusing);
+    const std::string pkg = site.Package("im.zip", TDevSim::DefaultUnitDevType(5), "V6");
+    QWidget owner;
+    TFirmwareDownloadForm* fw = TFirmwareDownloadForm::Open(&owner, site.Project.get());
+    fw->ExecSelection = [&](TUpgradeSelForm& sel) {
+      sel.ChooseFile(QString::fromStdString(pkg));
+      for (int id : {5, 6}) sel.Selection().Rows()[RowOf(sel.Grid(), TUpgradeSelForm::colNodeID, id)].Select = true;
+      return true;
+    };
+    fw->show();
+    Click(fw->Button("DM_Btn_Add"));
+    auto brief = [&](int id) {
+      return fw->Grid()->item(RowOf(fw->Grid(), TFirmwareDownloadForm::colNodeID, id), TFirmwareDownloadForm::colBrief)->text();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!fw->Timer().isActive(), 15000);
+    QCOMPARE(brief(5), QString("Finished"));
+    QCOMPARE(brief(6), QString("Request Refuse,Code:3!"));
+    QVERIFY(fw->Button("DM_Btn_RetryFailed")->isEnabled());
+    site.Sim->SetFaults(site.IPOf(6), healed);
+    const int toUnit5 = site.Sim->CommandsReceived(site.IPOf(5));
+    Click(fw->Button("DM_Btn_RetryFailed"));
+    QTRY_VERIFY_WITH_TIMEOUT(!fw->Timer().isActive(), 15000);
+    QCOMPARE(fw->Grid()->rowCount(), 2);
+    QCOMPARE(brief(6), QString("Finished"));
+    QCOMPARE(site.Sim->Version(site.IPOf(6)), std::string("V6"));
+    QCOMPARE(site.Sim->CommandsReceived(site.IPOf(5)), toUnit5);
+    QVERIFY(!fw->Button("DM_Btn_RetryFailed")->isEnabled());
+    delete fw;
+  }
 };
 
 QTEST_MAIN(DownloadWindowsTest)

@@ -19,8 +19,8 @@
 
 namespace {
 
-const char* const kButtons[] = {"DM_Btn_SelAll", "DM_Btn_UnSelAll", "DM_Btn_Check",
-                                "DM_Btn_Start",  "DM_Btn_Stop",     "DM_Btn_Close"};
+const char* const kButtons[] = {"DM_Btn_SelAll", "DM_Btn_UnSelAll", "DM_Btn_Check",       "DM_Btn_Start",
+                                "DM_Btn_Stop",   "DM_Btn_RetryFailed", "DM_Btn_Close"};
 
 const char* SingleCaptionKey() { return "DM_LABEL_Progress"; }
 
@@ -54,6 +54,8 @@ TBaseResDownloadForm::TBaseResDownloadForm(std::vector<TTableKind> chain, const 
   connect(Button("DM_Btn_Start"), &QPushButton::clicked, this, [this] { RunUserCommand([this] { StartClicked(); }); });
   connect(Button("DM_Btn_Check"), &QPushButton::clicked, this, [this] { RunUserCommand([this] { CheckClicked(); }); });
   connect(Button("DM_Btn_Stop"), &QPushButton::clicked, this, [this] { StopClicked(); });
+  connect(Button("DM_Btn_RetryFailed"), &QPushButton::clicked, this,
+          [this] { RunUserCommand([this] { RetryFailedClicked(); }); });
   connect(Button("DM_Btn_Close"), &QPushButton::clicked, this, [this] { close(); });
   FTimer.setInterval(100);
   connect(&FTimer, &QTimer::timeout, this, &TBaseResDownloadForm::TimerTick);
@@ -110,6 +112,7 @@ void TBaseResDownloadForm::SetProject(TProject* project) {
     }
   }
   FFilling = false;
+  SetIdle(true);
   ApplyLanguage();
   FGrid->resizeColumnsToContents();
   FGrid->setColumnWidth(colSync, std::max(FGrid->columnWidth(colSync), 150));
@@ -137,6 +140,7 @@ void TBaseResDownloadForm::SetIdle(bool idle) {
   for (const char* key : {"DM_Btn_SelAll", "DM_Btn_UnSelAll", "DM_Btn_Check", "DM_Btn_Start"})
     Button(key)->setEnabled(idle);
   Button("DM_Btn_Stop")->setEnabled(!idle);
+  Button("DM_Btn_RetryFailed")->setEnabled(idle && FSession && FSession->AnyFailed());
 }
 
 void TBaseResDownloadForm::SelectAll(bool on) {
@@ -147,7 +151,16 @@ void TBaseResDownloadForm::SelectAll(bool on) {
 
 void TBaseResDownloadForm::Run(TResWorkType work) {
   if (!FSession || FSession->Running()) return;
-  switch (FSession->Start(work)) {
+  Started(FSession->Start(work));
+}
+
+void TBaseResDownloadForm::RetryFailedClicked() {
+  if (!FSession || FSession->Running()) return;
+  Started(FSession->RetryFailed());
+}
+
+void TBaseResDownloadForm::Started(TResStartResult result) {
+  switch (result) {
     case rsrPortError:
       ErrorMsg(EngineText("DM_ERR_CANT_OPEN_RES_PORT", "Can't open resource transfer port!"));
     case rsrNothingSelected:
@@ -156,7 +169,10 @@ void TBaseResDownloadForm::Run(TResWorkType work) {
       break;
   }
   ShowRows();
-  if (!FSession->Running()) return;  // every selected unit was left out, each row says why
+  if (!FSession->Running()) {  // every selected unit was left out, each row says why
+    SetIdle(true);
+    return;
+  }
   SetIdle(false);
   FTimer.start();
 }

@@ -30,6 +30,8 @@ public:
   void StartClicked();
   void CheckClicked();
   void StopClicked();
+  // Runs the last download or check again on the rows it ended with an error.
+  void RetryFailedClicked();
   void SelectAll(bool on);
   void TimerTick();
 
@@ -51,6 +53,7 @@ protected:
 
 private:
   void Run(TResWorkType work);
+  void Started(TResStartResult result);
   void ShowRows();
   void SetIdle(bool idle);
 

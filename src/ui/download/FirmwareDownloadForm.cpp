@@ -18,8 +18,8 @@
 
 namespace {
 
-const char* const kButtons[] = {"DM_Btn_Add",      "DM_Btn_Remove",   "DM_Btn_ClearFinished",
-                                "DM_Btn_ClearFail", "DM_Btn_ClearAll", "DM_Btn_Close"};
+const char* const kButtons[] = {"DM_Btn_Add",      "DM_Btn_Remove",   "DM_Btn_ClearFinished", "DM_Btn_ClearFail",
+                                "DM_Btn_ClearAll", "DM_Btn_RetryFailed", "DM_Btn_Close"};
 const char* const kFormName = "FirmwareDownloadForm";
 
 }  // namespace
@@ -46,6 +46,8 @@ TFirmwareDownloadForm::TFirmwareDownloadForm(QWidget* parent) : QDialog(parent),
   connect(Button("DM_Btn_ClearFinished"), &QPushButton::clicked, this, [this] { ClearFinished(); });
   connect(Button("DM_Btn_ClearFail"), &QPushButton::clicked, this, [this] { ClearFailed(); });
   connect(Button("DM_Btn_ClearAll"), &QPushButton::clicked, this, [this] { ClearAll(); });
+  connect(Button("DM_Btn_RetryFailed"), &QPushButton::clicked, this,
+          [this] { RunUserCommand([this] { RetryFailedClicked(); }); });
   connect(Button("DM_Btn_Close"), &QPushButton::clicked, this, [this] { close(); });
   FTimer.setInterval(200);
   connect(&FTimer, &QTimer::timeout, this, &TFirmwareDownloadForm::TimerTick);
@@ -107,6 +109,7 @@ void TFirmwareDownloadForm::ShowRows() {
     FGrid->item(i, colID)->setText(Q(r.ID));
     FGrid->item(i, colLastState)->setText(QString::number(r.LastState));
   }
+  Button("DM_Btn_RetryFailed")->setEnabled(FList.AnyFailed());
 }
 
 void TFirmwareDownloadForm::AddClicked() {
@@ -136,6 +139,12 @@ void TFirmwareDownloadForm::ClearFinished() {
 void TFirmwareDownloadForm::ClearFailed() {
   FList.ClearFailed();
   ShowRows();
+}
+
+void TFirmwareDownloadForm::RetryFailedClicked() {
+  FList.RetryFailed();
+  ShowRows();
+  if (FList.AnyInProgress()) FTimer.start();
 }
 
 void TFirmwareDownloadForm::ClearAll() {

@@ -37,6 +37,8 @@ public:
   void ClearFinished();
   void ClearFailed();
   void ClearAll();
+  // Starts the failed upgrades again in their rows.
+  void RetryFailedClicked();
   void TimerTick();
 
   TFirmUpgradeList& List() { return FList; }
