@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   hooks.SetAppTitle = [](const std::string& title) { QApplication::setApplicationName(QString::fromStdString(title)); };
   hooks.CreateMainWindow = [&] {
     TMainWindowHooks wh;
-    wh.LoadLib = [&](const std::string& libPath) { runtime->Lib.LoadLibrary(libPath); };
+    wh.LoadLib = [&](const std::string& libPath) { runtime->Lib.LoadLibrary(libPath, AppPaths().UserLibPath); };
     wh.StartLog = [](const std::string& file) {
       if (!StartLog(file)) MessageBoxes().ShowError("Cannot create the log file " + file);
     };
