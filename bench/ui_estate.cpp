@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 
+#include "../tests/ui/UiFixture.h"  // the throw-away installation and the silent devices
 #include "LargeProject.h"
 #include "devsim/DevSim.h"
 #include "i18n/Language.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 constexpr int kEstateUnits = 2000;  // DS & IM units
 const std::string kSys = "127.46.255.250";
@@ -44,6 +44,7 @@ std::string EstateIP(int, int index) {
 }
 
 struct TEstate {
+  std::unique_ptr<TUiInstall> Inst;
   std::string Root, File;
   TAppPaths Paths;
 };
@@ -61,16 +62,6 @@ double ThreadCpuSeconds() {
 void Settle() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
-
-// Answers no device read: the unit frames' type check stays pending and sends nothing.
-class TSilentDevices : public IParamExchange {
-public:
-  int StartPropertyRead(const std::string&, int, int, int, int) override { return 1; }
-  int StartPropertyWrite(const std::string&, int, int, int, const std::string&) override { return 0; }
-  TCmdReturnStatus CheckPropertyRead(int, std::string&) override { return crsNone; }
-  TCmdReturnStatus CheckPropertyWrite(int) override { return crsNone; }
-  void Release(int) override {}
-};
 
 void BM_ProjectLoad(benchmark::State& st) {
   for (auto _ : st) {
@@ -237,20 +228,13 @@ public:
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  char tmpl[] = "/tmp/kvbench-ui-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  gEstate.Root = std::string(tmpl) + "/";
-  fs::create_directories(gEstate.Root + "bin");
-  fs::create_directories(gEstate.Root + "Project");
-  fs::copy(std::string(KV_SOURCE_DIR) + "/Lib", gEstate.Root + "Lib", fs::copy_options::recursive);
-  for (const auto& e : fs::directory_iterator(std::string(KV_SOURCE_DIR) + "/lang"))
-    fs::copy(e.path(), gEstate.Root + "bin/" + e.path().filename().string());
-  gEstate.Paths = ComputeAppPaths(gEstate.Root + "bin/kvdazoviz");
-  gEstate.File = gEstate.Root + "Project/estate.pf";
+  gEstate.Inst = std::make_unique<TUiInstall>();  // bin/ with the languages, Lib/, Project/
+  gEstate.Root = gEstate.Inst->Root;
+  gEstate.Paths = gEstate.Inst->Paths;
+  gEstate.File = gEstate.Inst->Project("estate.pf");
   LargeProject(EstateIP, kEstateUnits)->SaveToFile(gEstate.File);
   std::printf("estate project: %.1f MB\n", static_cast<double>(fs::file_size(gEstate.File)) / 1e6);
 
-  InitLanguages("en_US.UTF-8");
   TRuntime runtime(TRuntimeOptions{TNetOptions{kSys, "", ""}});
   runtime.Lib.LoadLibrary(gEstate.Paths.LibPath);
   TScriptedMessageBoxes boxes;
@@ -275,6 +259,6 @@ int main(int argc, char** argv) {
                 d->second["rows"], d->second["core_share_pct"], d->second["ms_per_tick"], d->second["synchronized"]);
   SetDeviceExchangeOverride(nullptr);
   SetMessageBoxes(nullptr);
-  fs::remove_all(gEstate.Root);
+  gEstate.Inst.reset();
   return 0;
 }

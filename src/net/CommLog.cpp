@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <filesystem>
 
 #include "model/CodePage.h"
 #include "net/Bytes.h"
@@ -36,10 +35,6 @@ void TCommLog::AppendTimeStamp(std::string& out) {
 bool TCommLog::StartLog(const std::string& fileName) {
   std::lock_guard<std::mutex> ss(FStartStop);
   StopLocked();
-  // A per-user log folder (~/.local/state/kvdazoviz) may not exist yet.
-  const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
-  std::error_code ec;
-  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   FILE* f = std::fopen(fileName.c_str(), "wb");
   if (!f) return false;
   {

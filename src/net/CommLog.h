@@ -19,8 +19,7 @@ public:
   TCommLog& operator=(const TCommLog&) = delete;
 
   // Creates (empties) the file and turns the log on. A log already open is
-  // stopped first, so the new file starts clean; a missing folder is made.
-  // False when the file cannot be created.
+  // stopped first, so the new file starts clean. False when the file cannot be created.
   bool StartLog(const std::string& fileName);
   void StopLog();
   void WriteLog(const std::string& message);
