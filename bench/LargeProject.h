@@ -13,10 +13,12 @@ inline std::string LargeProjectIP(int nodeID, int /*index*/) {
   return "127." + std::to_string(nodeID / 250) + "." + std::to_string(nodeID % 250) + ".1";
 }
 
-// 500 DS & IM units with 4 door stations, 32 monitors and 24 video resources each,
-// 32 common-station units, 32 guard units, 20 buildings.
+// `dsimUnits` DS & IM units (500 by default; an estate has 2000) with 4 door
+// stations, 32 monitors and 24 video resources each, 32 common-station units,
+// 32 guard units, 20 buildings.
+inline constexpr int kLargeProjectOtherUnits = 64;  // the common-station and guard units
 inline std::unique_ptr<TProject> LargeProject(
-    const std::function<std::string(int nodeID, int index)>& ipFor = LargeProjectIP) {
+    const std::function<std::string(int nodeID, int index)>& ipFor = LargeProjectIP, int dsimUnits = 500) {
   auto p = std::make_unique<TProject>();
   p->Name = "Large installation";
   p->Description = "Benchmark\nproject";
@@ -54,7 +56,7 @@ inline std::unique_ptr<TProject> LargeProject(
     }
     p->IPNodes.SortAdd(std::move(n));
   }
-  for (int i = 1; i <= 500; ++i) {
+  for (int i = 1; i <= dsimUnits; ++i) {
     int id = 32 + i;
     auto n = unit(id, ipntDSandIM, "Unit_" + WideStr_z(id, 3));
     n->Input = std::to_string(i);
@@ -87,7 +89,10 @@ inline std::unique_ptr<TProject> LargeProject(
     }
     p->IPNodes.SortAdd(std::move(n));
   }
-  for (int i = 1; i <= 32; ++i) p->IPNodes.SortAdd(unit(600 + i, ipntGL, "GU_" + std::to_string(600 + i)));
+  // Guard units from 601 (2101 for 2000 DS & IM units): above every other number.
+  const int guardBase = 100 * ((32 + dsimUnits) / 100 + 1);
+  for (int i = 1; i <= 32; ++i)
+    p->IPNodes.SortAdd(unit(guardBase + i, ipntGL, "GU_" + std::to_string(guardBase + i)));
   return p;
 }
 

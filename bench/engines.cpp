@@ -56,9 +56,10 @@ fs::path BenchDir() {
 std::string UnitIP(int i) { return "127.44." + std::to_string(i / 200) + "." + std::to_string(10 + i % 200); }
 
 // The shared large installation with its units on this benchmark's addresses:
-// its gateway table names every unit.
-std::unique_ptr<TProject> EngineProject() {
-  return LargeProject([](int, int index) { return UnitIP(index); });
+// its gateway table names every unit. An estate of 2000 units gets the project
+// of 2000 DS & IM units.
+std::unique_ptr<TProject> EngineProject(int units) {
+  return LargeProject([](int, int index) { return UnitIP(index); }, units > 500 ? 2000 : 500);
 }
 
 // Units 0..count-1 of the large project in `sim`, started; false (the benchmark skipped) when they cannot bind.
@@ -190,7 +191,7 @@ void Report(benchmark::State& st, double engine, double floor, double payload, l
 
 void BM_GatewayTableDownload(benchmark::State& st) {
   const int kDownloadUnits = static_cast<int>(st.range(0));
-  auto project = EngineProject();
+  auto project = EngineProject(kDownloadUnits);
   TDevSimOptions o;
   o.StoreDir = (BenchDir() / "store").string();
   TDevSim sim(o);
@@ -218,11 +219,17 @@ void BM_GatewayTableDownload(benchmark::State& st) {
     const double engine = std::chrono::duration<double>(Clock::now() - t0).count();
     for (const auto& r : run.Rows())
       if (r.Sync != svSynchronized) st.SkipWithError(("unit failed: " + r.Brief).c_str());
-    Report(st, engine, floor, static_cast<double>(tableBytes) * kDownloadUnits, RssKiB() - rss0);
+    const long growth = RssKiB() - rss0;
+    Report(st, engine, floor, static_cast<double>(tableBytes) * kDownloadUnits, growth);
+    // Worker thread, row and the simulated unit's copy of the table, per unit.
+    st.counters["rss_per_unit_KiB"] = static_cast<double>(growth) / kDownloadUnits;
   }
   st.counters["table_KiB"] = static_cast<double>(tableBytes) / 1024.0;
 }
 BENCHMARK(BM_GatewayTableDownload)->Arg(1)->Arg(50)->Arg(200)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// An estate: 2000 units at once, the project's own 2064-unit gateway table; one
+// iteration keeps the run to a minute on a shared machine.
+BENCHMARK(BM_GatewayTableDownload)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 std::string MakePackage(const std::string& devType, size_t imageBytes) {
   std::string path = (BenchDir() / "firmware.zip").string();

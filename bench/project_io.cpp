@@ -1,5 +1,6 @@
-// Project file load and save against pugixml alone on the same large file.
-// Prints each figure as a ratio to the bare library measured in the same run.
+// Project file load and save against pugixml alone on the same large file, at
+// 500 and 2000 DS & IM units. Prints each figure as a ratio to the bare
+// library measured in the same run, and the growth of the load's time per unit.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -17,7 +18,8 @@
 namespace {
 
 std::string gDir;
-std::string FileIn() { return gDir + "/large.pf"; }
+constexpr int kUnitsSmall = 500, kUnitsEstate = 2000;  // DS & IM units
+std::string FileIn(int64_t units = kUnitsSmall) { return gDir + "/large" + std::to_string(units) + ".pf"; }
 std::string FileOut() { return gDir + "/out.pf"; }
 
 // Loading is timed from an empty object to a filled one; freeing the result
@@ -26,7 +28,7 @@ std::string FileOut() { return gDir + "/out.pf"; }
 // every page is faulted in again.
 template <class TObject, class TLoad>
 void TimedLoads(benchmark::State& state, bool cold, TLoad load) {
-  const std::string file = FileIn();
+  const std::string file = FileIn(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     if (cold) malloc_trim(0);
@@ -63,10 +65,10 @@ void BM_ProjectSave(benchmark::State& state) {
   for (auto _ : state) p.SaveToFile(FileOut());
 }
 
-BENCHMARK(BM_PugiLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_PugiLoadCold)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ProjectLoadCold)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PugiLoad)->Arg(kUnitsSmall)->Arg(kUnitsEstate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ProjectLoad)->Arg(kUnitsSmall)->Arg(kUnitsEstate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PugiLoadCold)->Arg(kUnitsSmall)->Arg(kUnitsEstate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ProjectLoadCold)->Arg(kUnitsSmall)->Arg(kUnitsEstate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PugiSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ProjectSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -76,7 +78,9 @@ public:
   std::map<std::string, std::pair<double, double>> Times;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& r : runs)
-      if (!r.error_occurred) Times[r.run_name.function_name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
+      if (!r.error_occurred)
+        Times[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] = {
+            r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -87,8 +91,11 @@ int main(int argc, char** argv) {
   char tmpl[] = "/tmp/kvbench-XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   gDir = tmpl;
-  LargeProject()->SaveToFile(FileIn());
-  std::printf("project file: %.1f MB\n", static_cast<double>(std::filesystem::file_size(FileIn())) / 1e6);
+  for (int units : {kUnitsSmall, kUnitsEstate}) {
+    LargeProject(LargeProjectIP, units)->SaveToFile(FileIn(units));
+    std::printf("project file, %d DS & IM units: %.1f MB\n", units,
+                static_cast<double>(std::filesystem::file_size(FileIn(units))) / 1e6);
+  }
 
   benchmark::Initialize(&argc, argv);
   TRatioReporter reporter;
@@ -100,9 +107,22 @@ int main(int argc, char** argv) {
     std::printf("%s / %s: real time %.2fx, CPU time %.2fx (%s)\n", ours, base, a->second.first / b->second.first,
                 a->second.second / b->second.second, goal);
   };
-  ratio("BM_ProjectLoad", "BM_PugiLoad", "goal <= 2.0x");
-  ratio("BM_ProjectLoadCold", "BM_PugiLoadCold", "for information");
+  ratio("BM_ProjectLoad/500", "BM_PugiLoad/500", "for information: the warm goal is withdrawn");
+  ratio("BM_ProjectLoad/2000", "BM_PugiLoad/2000", "for information");
+  ratio("BM_ProjectLoadCold/500", "BM_PugiLoadCold/500", "goal <= 2.0x");
+  ratio("BM_ProjectLoadCold/2000", "BM_PugiLoadCold/2000", "goal <= 2.0x");
   ratio("BM_ProjectSave", "BM_PugiSave", "goal <= 2.0x");
+  // Linear growth: the load's time per unit at 2000 DS & IM units against 500
+  // (each project also has the same 64 other units).
+  for (const char* name : {"BM_ProjectLoad", "BM_ProjectLoadCold"}) {
+    auto small = reporter.Times.find(std::string(name) + "/500");
+    auto big = reporter.Times.find(std::string(name) + "/2000");
+    if (small == reporter.Times.end() || big == reporter.Times.end()) continue;
+    const double nSmall = kUnitsSmall + kLargeProjectOtherUnits, nBig = kUnitsEstate + kLargeProjectOtherUnits;
+    std::printf("%s per unit, 2000 / 500 units: real time %.2fx, CPU time %.2fx (goal <= 1.2x)\n", name,
+                big->second.first / nBig / (small->second.first / nSmall),
+                big->second.second / nBig / (small->second.second / nSmall));
+  }
   std::filesystem::remove_all(gDir);
   return 0;
 }

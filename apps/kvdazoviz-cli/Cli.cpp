@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "shell/Version.h"
 
 const std::vector<TCliCommand>& CliCommands() {
   static const std::vector<TCliCommand> commands = {
@@ -103,6 +104,7 @@ bool TCliArgs::Flag(const std::string& name) const {
 
 static void PrintUsage(std::ostream& err) {
   err << "usage: kvdazoviz-cli [--bind ADDR] [--log FILE] [--discovery-target ADDR] COMMAND ...\n"
+         "       kvdazoviz-cli --version\n"
          "commands:\n";
   for (const auto& c : CliCommands()) err << "  " << c.Usage << "\n";
 }
@@ -126,6 +128,10 @@ int CliMain(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
   if (i >= argv.size() || argv[i] == "--help" || argv[i] == "-h") {
     PrintUsage(err);
     return kExitUsage;
+  }
+  if (argv[i] == "--version") {
+    out << VersionText("kvdazoviz-cli") << "\n";
+    return kExitOk;
   }
   const std::string name = argv[i];
   const auto& cmds = CliCommands();

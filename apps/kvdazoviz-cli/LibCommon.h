@@ -9,6 +9,9 @@
 
 // --lib DIR, else the program's own library folder (BasePath + "Lib/").
 std::string CliLibPath(const TCliArgs& args);
+// Without --lib, the user's own library when the program's folder cannot be
+// written (shell/UserFolders.h); else empty.
+std::string CliUserLibPath(const TCliArgs& args);
 
 class TCliMessageBoxes : public IMessageBoxes {
 public:

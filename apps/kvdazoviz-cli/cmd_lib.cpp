@@ -18,6 +18,10 @@ std::string CliLibPath(const TCliArgs& args) {
   return dir;
 }
 
+std::string CliUserLibPath(const TCliArgs& args) {
+  return args.Opt("--lib", "").empty() ? ProgramAppPaths(CurrentProgramFile()).UserLibPath : std::string();
+}
+
 static void PrintEntry(std::ostream& out, const TViewFile& e) {
   out << std::left << std::setw(6) << e.DeviceClass() << std::setw(16) << e.DeviceType() << std::setw(10)
       << e.Version() << std::setw(28) << e.ViewName() << e.ViewID() << "\n";
@@ -29,7 +33,7 @@ int CmdLib(TCliContext& c) {
   const std::string& verb = args.Pos(0);
   TCliMessageBoxes boxes(c.Err);
   TLibRuntime rt;
-  rt.LoadLibrary(CliLibPath(args));
+  rt.LoadLibrary(CliLibPath(args), CliUserLibPath(args));
   try {
     if (verb == "list") {
       args.RequirePos(1, 1);
@@ -48,7 +52,10 @@ int CmdLib(TCliContext& c) {
     if (verb == "remove") {
       args.RequirePos(2, 2);
       if (!RemoveView(args.Pos(1))) {
-        c.Err << "the library has no view with the ID " << args.Pos(1) << "\n";
+        if (ViewLib().GetViewByID(args.Pos(1)))
+          c.Err << "the view " << args.Pos(1) << " is shipped with the program; only your own views can be removed\n";
+        else
+          c.Err << "the library has no view with the ID " << args.Pos(1) << "\n";
         return kExitFailed;
       }
       c.Out << "Removed " << args.Pos(1) << "\n";

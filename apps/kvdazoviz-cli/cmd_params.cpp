@@ -36,7 +36,7 @@ int CmdParams(TCliContext& c) {
   TCliMessageBoxes boxes(c.Err);
   TNetRuntime net({c.Globals.Bind, c.Globals.LogFile, c.Globals.DiscoveryTarget});
   TLibRuntime lib;
-  lib.LoadLibrary(CliLibPath(args));
+  lib.LoadLibrary(CliLibPath(args), CliUserLibPath(args));
   TParamTransceiverExchange exchange(ParameterTransceiver());
 
   TDevicePage page(args.Flag("--properties") ? ptProperty : ptParameter);

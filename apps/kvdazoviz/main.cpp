@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,8 +84,11 @@ int main(int argc, char** argv) {
   hooks.SetAppTitle = [](const std::string& title) { QApplication::setApplicationName(QString::fromStdString(title)); };
   hooks.CreateMainWindow = [&] {
     TMainWindowHooks wh;
-    wh.LoadLib = [&](const std::string& libPath) { runtime->Lib.LoadLibrary(libPath); };
+    wh.LoadLib = [&](const std::string& libPath) { runtime->Lib.LoadLibrary(libPath, AppPaths().UserLibPath); };
     wh.StartLog = [](const std::string& file) {
+      // The user's log folder (~/.local/state/kvdazoviz) may not exist yet.
+      std::error_code ec;
+      std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
       if (!StartLog(file)) MessageBoxes().ShowError("Cannot create the log file " + file);
     };
     wh.StopLog = [] { StopLog(); };

@@ -28,6 +28,7 @@ TDownloadPlanner::TDownloadPlanner(TProject& project) : FProject(project) {
   FGateway.Table = FindResourceByKind(TTableKind::Gateway);
   FGateway.Content = GenerateTable(FProject, *FGateway.Table, "", "");
   FGateway.MD5 = MD5Raw(FGateway.Content);
+  FGatewayBytes = std::make_shared<const std::string>(FGateway.Content);
 }
 
 TPlanItem TDownloadPlanner::Item(TTableKind kind, const TIPNode& node) {
@@ -43,9 +44,15 @@ TPlanItem TDownloadPlanner::Item(TTableKind kind, const TIPNode& node) {
 }
 
 void TDownloadPlanner::FillDownload(TResDownloader& d, TTableKind kind, const TIPNode& node, TFileTransceiver& t) {
-  TPlanItem item = Item(kind, node);
+  // The gateway table is the same for every unit: their workers share one copy
+  // (an estate sends it to 2000 units at once).
+  const bool shared = kind == TTableKind::Gateway;
+  TPlanItem item = shared ? TPlanItem{FGateway.Table, {}, FGateway.MD5} : Item(kind, node);
   d.Transceiver = &t;
-  d.LoadResString(item.Content, item.MD5);
+  if (shared)
+    d.LoadResShared(FGatewayBytes, item.MD5);
+  else
+    d.LoadResString(item.Content, item.MD5);
   d.ResFile = item.Table->FileName;
   d.IP = node.IP;
   d.ResID = static_cast<uint16_t>(item.Table->ResID);

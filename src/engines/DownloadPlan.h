@@ -3,6 +3,7 @@
 // resource ID and the building a unit gets, as the table download windows and
 // the CLI both need it; the order of the all-resources chain; and picking units
 // by NodeID. Widget-free; runs on the thread that owns the project.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ public:
 private:
   TProject& FProject;
   TPlanItem FGateway;
+  std::shared_ptr<const std::string> FGatewayBytes;  // what every unit's worker sends
 };
 
 // The all-resources chain: gateway, room, DS names, IM names, video, IM-to-guard-unit map.

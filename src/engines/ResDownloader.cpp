@@ -13,8 +13,12 @@ std::string ResFileName(const std::string& path) {
 void TResDownloader::LoadResString(const std::string& content) { LoadResString(content, MD5Raw(content)); }
 
 void TResDownloader::LoadResString(const std::string& content, const std::string& md5) {
-  ResStream = content;
-  TotalLen = static_cast<uint32_t>(ResStream.size());
+  LoadResShared(std::make_shared<const std::string>(content), md5);
+}
+
+void TResDownloader::LoadResShared(std::shared_ptr<const std::string> content, const std::string& md5) {
+  ResStream = std::move(content);
+  TotalLen = static_cast<uint32_t>(ResStream->size());
   MD5Str = md5;
   CurrLen = 0;
   PackNo = 0;
@@ -40,7 +44,7 @@ int TResDownloader::TransPercent() const { return CurrStep() * 100 / TotalStep()
 uint32_t TResDownloader::ReadPackData() {
   uint32_t pos = CurrLen;
   uint32_t n = std::min<uint32_t>(static_cast<uint32_t>(PackLen), TotalLen - std::min(pos, TotalLen));
-  PackData.assign(ResStream, std::min<size_t>(pos, ResStream.size()), n);
+  PackData.assign(*ResStream, std::min<size_t>(pos, ResStream->size()), n);
   return n;
 }
 

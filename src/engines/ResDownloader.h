@@ -7,6 +7,7 @@
 // State, TransPercent, RefID, and ErrorStr once State is rdsError or rdsDone.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engines/EngineThread.h"
@@ -31,7 +32,8 @@ public:
   uint32_t TotalLen = 0;
   std::atomic<uint32_t> CurrLen{0};
   std::atomic<uint32_t> PackNo{0};
-  std::string ResStream;  // the content
+  // The content, read-only: a table sent to many units is one copy shared by their workers.
+  std::shared_ptr<const std::string> ResStream = std::make_shared<const std::string>();
   std::string MD5Str;     // 16 raw digest bytes of the content
   TResDownloaderError ErrorCode = rdeReqRefuse;
   std::string PackData;  // the packet being sent (its buffer is reused)
@@ -43,6 +45,7 @@ public:
   void LoadResString(const std::string& content);
   // The same with the digest already known (a table sent to many units is digested once).
   void LoadResString(const std::string& content, const std::string& md5);
+  void LoadResShared(std::shared_ptr<const std::string> content, const std::string& md5);
   // The same for the file named by ResFile; EFileError when it cannot be read.
   void LoadResFile();
 

@@ -59,11 +59,11 @@ void TDevicePage::LoadPage() {
 bool TDevicePage::LoadContent() {
   TViewFile* entry = FViewID.empty() ? nullptr : ViewLib().GetViewByID(FViewID);
   if (!entry) return false;
-  FViewFile = ViewLib().FLibPath + entry->FFileName;
+  FViewFile = entry->FLibPath + entry->FFileName;
   if (IsPropertyPage()) FParamFileName = "Property" + FDeviceID + ".dat";
   ClearRows();
   FView = std::make_unique<TDeviceView>();
-  FView->FLibPath = ViewLib().FLibPath;
+  FView->FLibPath = entry->FLibPath;
   // A view file that cannot be read leaves an empty view and an empty page.
   FView->LoadFromFile(entry->FFileName);
   BuildRows();

@@ -22,7 +22,7 @@ TLibRuntime::~TLibRuntime() {
   if (gCurrent == this) gCurrent = FPrevious;
 }
 
-void TLibRuntime::LoadLibrary(const std::string& libPath) {
+void TLibRuntime::LoadLibrary(const std::string& libPath, const std::string& userLibPath) {
   FPCViewTypeManager.LoadFromFile(libPath + "PCViewType.xml");
   FDPTManager.LoadFromFile(libPath + "DataType.xml");
   FPermissionManager.LoadFromFile(libPath + "Permission.xml");
@@ -31,6 +31,9 @@ void TLibRuntime::LoadLibrary(const std::string& libPath) {
   FViewLib->FLibFileName = libPath + "DevList.xml";
   std::error_code ec;
   if (std::filesystem::exists(FViewLib->FLibFileName, ec)) FViewLib->LoadLib();
+  FViewLib->FUserLibPath = userLibPath;
+  FViewLib->FUserLibFileName = userLibPath.empty() ? std::string() : userLibPath + "DevList.xml";
+  if (!userLibPath.empty() && std::filesystem::exists(FViewLib->FUserLibFileName, ec)) FViewLib->LoadUserLib();
 }
 
 TLibRuntime& LibRuntime() {

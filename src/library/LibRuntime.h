@@ -20,8 +20,10 @@ public:
 
   // Start-up loading from the library folder (ends in "/"): the catalogs in
   // the order "PCViewType.xml", "DataType.xml", "Permission.xml", then
-  // "DevList.xml" when it exists. Catalog errors propagate.
-  void LoadLibrary(const std::string& libPath);
+  // "DevList.xml" when it exists. A user library folder (or empty) is laid
+  // over it: its "DevList.xml", when it exists, adds the user's own views.
+  // Catalog errors propagate.
+  void LoadLibrary(const std::string& libPath, const std::string& userLibPath = {});
 
   TDPTypeManager FDPTManager;
   TPermissionManager FPermissionManager;

@@ -31,9 +31,13 @@ TViewFile* ImportOneView(const std::string& fileName) {
   entry->FDeviceClass = view.Define().DeviceClass();
   entry->FFileName = entry->FViewID + ".dvf";
 
-  view.FLibPath = lib.FLibPath;
+  view.FLibPath = lib.WritableLibPath();
+  if (!lib.FUserLibPath.empty()) {
+    std::error_code made;
+    fs::create_directories(lib.FUserLibPath, made);  // the user's library on first import
+  }
   view.SaveToFile(entry->FFileName);
-  const std::string copy = lib.FLibPath + entry->FFileName;
+  const std::string copy = view.FLibPath + entry->FFileName;
   TViewFile* added = lib.Add(std::move(entry));
   try {
     lib.SaveLib();
@@ -50,7 +54,8 @@ TViewFile* ImportOneView(const std::string& fileName) {
 
 bool RemoveView(const std::string& viewID) {
   TViewManager& lib = ViewLib();
-  if (!lib.GetViewByID(viewID)) return false;
+  const TViewFile* entry = lib.GetViewByID(viewID);
+  if (!entry || !lib.IsRemovable(*entry)) return false;
   lib.DeleteByID(viewID);
   lib.SaveLib();
   return true;

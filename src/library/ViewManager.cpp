@@ -39,21 +39,26 @@ std::string TViewFile::DisplayText() const {
 }
 
 TViewFile* TViewManager::Add(std::unique_ptr<TViewFile> entry) {
-  entry->FLibPath = FLibPath;
+  entry->FLibPath = WritableLibPath();
   FList.push_back(std::move(entry));
   return FList.back().get();
 }
 
-void TViewManager::LoadLib() {
+void TViewManager::LoadLib() { LoadCatalog(FLibFileName, FLibPath); }
+
+void TViewManager::LoadUserLib() { LoadCatalog(FUserLibFileName, FUserLibPath); }
+
+void TViewManager::LoadCatalog(const std::string& fileName, const std::string& libPath) {
   pugi::xml_document doc;
-  LoadXmlFile(doc, FLibFileName);
+  LoadXmlFile(doc, fileName);
   pugi::xml_node root = doc.child("Root");
-  if (!root) throw EFileError("\"" + FLibFileName + "\" has no \"Root\" element");
+  if (!root) throw EFileError("\"" + fileName + "\" has no \"Root\" element");
   for (pugi::xml_node n : root.children()) {
     if (n.type() != pugi::node_element) continue;
     auto e = std::make_unique<TViewFile>();
     e->LoadFromNode(n);
-    Add(std::move(e));
+    e->FLibPath = libPath;
+    FList.push_back(std::move(e));
   }
 }
 
@@ -62,10 +67,11 @@ void TViewManager::SaveLib() const {
   pugi::xml_node root = doc.append_child("Root");
   SetAttr(root, "Version", std::string("V2017_1.0"));
   for (const auto& e : FList) {
+    if (!IsRemovable(*e)) continue;  // the shipped catalog is not the user's to write
     pugi::xml_node n = root.append_child("View");
     e->SaveToNode(n);
   }
-  SaveXmlFile(doc, FLibFileName);
+  SaveXmlFile(doc, WritableLibFileName());
 }
 
 TViewFile* TViewManager::GetViewByID(const std::string& viewID) const {
@@ -98,7 +104,7 @@ void TViewManager::DeleteByID(const std::string& viewID) {
     if (!name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
         name != "." && name != "..") {
       std::error_code ec;
-      std::filesystem::remove(FLibPath + name, ec);
+      std::filesystem::remove(FList[i]->FLibPath + name, ec);
     }
     FList.erase(FList.begin() + static_cast<std::ptrdiff_t>(i));
     return;

@@ -1,6 +1,9 @@
 #pragma once
 // The library catalog "DevList.xml": every view file of the library with the
 // device type, class and version it serves, under a unique view ID.
+// A user who cannot write the shipped library gets a library of their own
+// (FUserLibPath) laid over it: its views are listed after the shipped ones,
+// imports go there, and only its views can be removed.
 #include <pugixml.hpp>
 
 #include <memory>
@@ -18,7 +21,7 @@ public:
   std::string FDeviceClass;
   std::unique_ptr<TDeviceView> FDeviceView;  // read on first request
   std::string FViewID;
-  std::string FLibPath;
+  std::string FLibPath;  // the folder of this entry's view file
 
   const std::string& ViewID() const { return FViewID; }
   const std::string& ViewName() const { return FViewName; }
@@ -40,6 +43,16 @@ class TViewManager {
 public:
   std::string FLibFileName;  // full path of "DevList.xml"
   std::string FLibPath;      // the library folder, ending in "/"
+  std::string FUserLibFileName;  // the user's "DevList.xml", or empty
+  std::string FUserLibPath;      // the user's library folder over FLibPath, or empty
+
+  // Where imports and the catalog file are written.
+  const std::string& WritableLibPath() const { return FUserLibPath.empty() ? FLibPath : FUserLibPath; }
+  const std::string& WritableLibFileName() const { return FUserLibPath.empty() ? FLibFileName : FUserLibFileName; }
+  // Whether Remove may delete the entry: every entry, or with a user library only its own.
+  bool IsRemovable(const TViewFile& entry) const {
+    return FUserLibPath.empty() || entry.FLibPath == FUserLibPath;
+  }
 
   int Count() const { return static_cast<int>(FList.size()); }
   TViewFile* Items(int i) const { return i >= 0 && i < Count() ? FList[i].get() : nullptr; }
@@ -48,11 +61,14 @@ public:
 
   // Appends one entry per child of "Root"; reader errors propagate (EFileError).
   void LoadLib();
+  // The same for the user's catalog, whose entries keep the user's folder.
+  void LoadUserLib();
+  // Writes the entries of the writable library to its catalog file.
   void SaveLib() const;
   TViewFile* GetViewByID(const std::string& viewID) const;
   std::vector<TViewFile*> GetViewListByClass(const std::string& deviceClass) const;
-  // Deletes the view file (a failure is ignored) and the entry; the catalog
-  // file is not written.
+  // Deletes the view file from its folder (a failure is ignored) and the
+  // entry; the catalog file is not written.
   void DeleteByID(const std::string& viewID);
   std::vector<TViewFile*> GetTypeViewFileList(const std::string& deviceType, const std::string& version) const;
   std::vector<std::string> GetDeviceTypeListByClass(const std::string& deviceClass) const;
@@ -60,5 +76,6 @@ public:
   std::vector<TViewFile*> GetViewsFor(const std::string& deviceType, const std::string& deviceClass) const;
 
 private:
+  void LoadCatalog(const std::string& fileName, const std::string& libPath);
   std::vector<std::unique_ptr<TViewFile>> FList;
 };

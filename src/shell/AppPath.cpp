@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "shell/UserFolders.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -40,6 +42,7 @@ TAppPaths ComputeAppPaths(const std::string& programFile) {
   if (size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.erase(dot);
   p.IniSettingFileName = p.ProgramDir + stem + ".ini";
   p.LangFileName = p.ProgramDir + stem + ".";
+  p.LogDir = p.ProgramDir;
   return p;
 }
 
@@ -49,7 +52,13 @@ std::string CurrentProgramFile() {
   return ec ? std::string("kvdazoviz") : exe.generic_string();
 }
 
-void InitAppPaths(const std::string& programFile) { gPaths = ComputeAppPaths(programFile); }
+TAppPaths ProgramAppPaths(const std::string& programFile) {
+  TAppPaths p = ComputeAppPaths(programFile);
+  UseUserFolders(p, SystemFolderProbe());
+  return p;
+}
+
+void InitAppPaths(const std::string& programFile) { gPaths = ProgramAppPaths(programFile); }
 const TAppPaths& AppPaths() { return gPaths; }
 const std::string& BasePath() { return gPaths.BasePath; }
 const std::string& LibPath() { return gPaths.LibPath; }

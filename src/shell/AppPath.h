@@ -1,6 +1,8 @@
 #pragma once
 // Where the program finds its folders and files, all derived from the
-// program file's own location. Paths use "/" and folders end in "/".
+// program file's own location; when that folder cannot be written, the
+// user's own files move to the user's folders (shell/UserFolders.h).
+// Paths use "/" and folders end in "/".
 #include <string>
 
 struct TAppPaths {
@@ -10,8 +12,10 @@ struct TAppPaths {
   std::string LibPath;             // BasePath + "Lib/": the device library
   std::string IniSettingFileName;  // ProgramDir + program name + ".ini"
   std::string LangFileName;        // ProgramDir + program name + ".": add a language code
+  std::string LogDir;              // ProgramDir, or the user's state folder
+  std::string UserLibPath;         // empty, or the user's own views, listed with LibPath's
   std::string ProjectDir() const { return BasePath + "Project"; }
-  std::string LogFileName() const { return ProgramDir + "translog.txt"; }
+  std::string LogFileName() const { return LogDir + "translog.txt"; }
 };
 
 // The folders of a program file given by its path ("/opt/kv/bin/kvdazoviz").
@@ -19,8 +23,12 @@ struct TAppPaths {
 TAppPaths ComputeAppPaths(const std::string& programFile);
 // The running program's file (/proc/self/exe).
 std::string CurrentProgramFile();
+// ComputeAppPaths, then the user's folders when the program's folder cannot
+// be written (the process environment decides).
+TAppPaths ProgramAppPaths(const std::string& programFile);
 
-// Process-wide values, set once at start-up (module initialisation).
+// Process-wide values, set once at start-up (module initialisation) by
+// ProgramAppPaths.
 void InitAppPaths(const std::string& programFile);
 const TAppPaths& AppPaths();
 const std::string& BasePath();

@@ -42,7 +42,11 @@ std::optional<std::string> ReadSettingValue(const std::string& fileName, const s
 void WriteSettingValue(const std::string& fileName, const std::string& key, const std::string& value) {
   TTextFileContent content;  // a new file: ANSI code page
   std::error_code ec;
-  if (std::filesystem::exists(fileName, ec)) content = ReadTextFile(fileName);
+  if (std::filesystem::exists(fileName, ec)) {
+    content = ReadTextFile(fileName);
+  } else if (auto folder = std::filesystem::path(fileName).parent_path(); !folder.empty()) {
+    std::filesystem::create_directories(folder, ec);  // a per-user folder on first use
+  }
   size_t i = FindKey(content.Lines, key);
   std::string line = key + "=" + value;
   if (i == std::string::npos)

@@ -9,8 +9,8 @@
 // The value of a key (compared without regard to case, first line wins);
 // none when the file or the key is missing or the file cannot be read.
 std::optional<std::string> ReadSettingValue(const std::string& fileName, const std::string& key);
-// Sets or adds the key's line and writes the file back; EFileError when the
-// file cannot be written (the old one stays intact).
+// Sets or adds the key's line and writes the file back, making a missing
+// folder first; EFileError when the file cannot be written (the old one stays intact).
 void WriteSettingValue(const std::string& fileName, const std::string& key, const std::string& value);
 
 // The stored language: when the settings file names a known language code,

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -36,4 +37,11 @@ TEST(CliFrontEnd, ArgsParsing) {
   EXPECT_THROW(bad.IntOpt("--gu", 0, 0, 32), TCliUsageError);
   TCliArgs big({"--gu", "33"}, {"--gu"});
   EXPECT_THROW(big.IntOpt("--gu", 0, 0, 32), TCliUsageError);
+}
+
+TEST(CliFrontEnd, VersionNamesTheProgramVersionAndBuildDate) {
+  std::ostringstream out, err;
+  EXPECT_EQ(CliMain({"kvdazoviz-cli", "--version"}, out, err), kExitOk);
+  EXPECT_TRUE(err.str().empty());
+  EXPECT_THAT(out.str(), ::testing::MatchesRegex("kvdazoviz-cli [0-9]+\\.[0-9]+(\\.[0-9]+)? \\(built 20[0-9][0-9]-[01][0-9]-[0-3][0-9]\\)\n"));
 }

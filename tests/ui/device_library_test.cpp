@@ -1,5 +1,6 @@
 // The device library window: listing, import (twice, renamed, invalid) and
 // removal, each written through to the library folder and "DevList.xml".
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -80,6 +81,42 @@ private slots:
     lib.Boxes.QueueAnswer(TYNCAnswer::Yes);
     form.Btn_RemoveClick();
     QCOMPARE(lib.StoredCount(), initial);
+  }
+
+  // A user who cannot write the shipped library: imports go to the user's
+  // library, the window lists both, and Remove is off for a shipped view.
+  void aUsersLibraryLeavesTheShippedViews() {
+    TUiInstall inst;
+    TRuntime runtime;
+    TScriptedMessageBoxes boxes;
+    TMessageBoxesGuard guard{boxes};
+    const std::string user = inst.Root + "home/kvdazoviz/Lib/";
+    runtime.Lib.LoadLibrary(inst.Paths.LibPath, user);
+    const int shipped = ViewLib().Count();
+    const std::string before = ReadAll(inst.Paths.LibPath + "DevList.xml");
+    TDeviceLiberayForm form;
+    QPushButton* remove = nullptr;
+    for (auto* b : form.findChildren<QPushButton*>())
+      if (b->text() == QString::fromStdString(LangStr("DM_Btn_Remove"))) remove = b;
+    QVERIFY(remove);
+
+    form.AskViewFile = [&] { return QString::fromStdString(inst.Paths.LibPath + ViewLib().Items(0)->FileName()); };
+    form.Btn_ImportClick();
+    QCOMPARE(form.Table()->rowCount(), shipped + 1);
+    QVERIFY(fs::exists(user + ViewLib().Items(shipped)->FileName()));
+    QVERIFY(remove->isEnabled());  // the new row is selected
+    form.Table()->setCurrentCell(0, 0);
+    QVERIFY(!remove->isEnabled());
+    form.Btn_RemoveClick();  // a shipped view: nothing happens, nothing is asked
+    QCOMPARE(form.Table()->rowCount(), shipped + 1);
+    QVERIFY(boxes.Records().empty());
+    form.Table()->setCurrentCell(shipped, 0);
+    QVERIFY(remove->isEnabled());
+    boxes.QueueAnswer(TYNCAnswer::Yes);
+    form.Btn_RemoveClick();
+    QCOMPARE(form.Table()->rowCount(), shipped);
+    QCOMPARE(ViewLib().Count(), shipped);
+    QCOMPARE(ReadAll(inst.Paths.LibPath + "DevList.xml"), before);
   }
 };
 

@@ -5,6 +5,7 @@
 // Addresses: 127.91.<n>.x, one <n> per test.
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <set>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -120,6 +121,27 @@ private slots:
     QCOMPARE(f.Reports, std::vector<std::string>{"1:ID2"});
     QCOMPARE(f.Project.IPNodes[2]->NodeID, 40);  // re-sorted
     QCOMPARE(f.Project.IPNodes[2]->IP, Addr(1, 40));
+  }
+
+  // A refresh of a long grid (another page changed a unit) keeps the current
+  // row and the scroll position.
+  void refreshKeepsTheRowAndTheScrollPosition() {
+    TFrame f(9, 300);
+    f.Frame.resize(600, 300);
+    f.Frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Frame));
+    QScrollBar* bar = f.Frame.Grid()->verticalScrollBar();
+    f.Frame.Data().Locate("ID", {std::string("ID150")});
+    QApplication::processEvents();
+    const int top = bar->value();
+    QVERIFY(top > 0);
+    f.Project.IPNodes.GetNodeByID("ID150")->Name = "Gate";
+    f.Frame.ReloadData();
+    QApplication::processEvents();
+    QCOMPARE(f.Frame.Data().FieldByName("ID").AsString(), std::string("ID150"));
+    QCOMPARE(f.Frame.Data().FieldByName("NodeName").AsString(), std::string("Gate"));
+    QCOMPARE(f.Frame.Grid()->currentIndex().row(), f.Frame.Data().ViewCurrentRow());
+    QCOMPARE(bar->value(), top);
   }
 
   void addAndDeleteReport() {

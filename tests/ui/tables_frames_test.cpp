@@ -21,6 +21,11 @@ class TablesFramesTest : public QObject {
       Gateway = qobject_cast<TGatewayTableFrame*>(Frame->Page("Page_GatewayTable"));
       Rooms = qobject_cast<TRoomTableFrame*>(Frame->Page("Page_RoomTable"));
       Names = qobject_cast<TNameListFrame*>(Frame->Page("Page_NameList"));
+      // A grid page fills when first shown: show each once, as a user would.
+      const std::string first = Frame->ActivePageName();
+      for (const char* page : {"Page_IPNode", "Page_GatewayTable", "Page_RoomTable", "Page_NameList"})
+        Frame->SetActivePage(page);
+      Frame->SetActivePage(first);
     }
     TProjectContentFrame* Frame;
     TIPNodeConfigFrame* IP;
@@ -45,6 +50,26 @@ private slots:
     QCOMPARE(Column(p.Names->Data(), "ID"), (std::vector<std::string>{"M1", "M2", "M3", "U201"}));
     QCOMPARE(Cell(p.Names->Data(), "ID", "U201", "LogicAddr"), std::string("00"));
     QCOMPARE(Column(p.Names->Data(), "NodeType"), (std::vector<std::string>{"DSIM_IM", "DSIM_IM", "IM", "GL"}));
+  }
+
+  // An estate's tables hold a row per unit or station: a page not in view is
+  // filled when first shown, from the project as it is then.
+  void hiddenTablesFillWhenFirstShown() {
+    TSite s(14, TProjectViewType::pvtIP);
+    s.Frame.SelectNode(s.Frame.Tree().Root());
+    auto* frame = s.Content<TProjectContentFrame>();
+    frame->SetActivePage("Page_Property");
+    s.Frame.SelectNode(s.Frame.Tree().Root()->Child(0));
+    s.Frame.SelectNode(s.Frame.Tree().Root());
+    frame = s.Content<TProjectContentFrame>();
+    QCOMPARE(frame->ActivePageName(), std::string("Page_Property"));
+    auto* names = qobject_cast<TNameListFrame*>(frame->Page("Page_NameList"));
+    QCOMPARE(names->Data().Active() ? names->Data().GetRecordCount() : 0, 0);
+    s.Project().IPNodes.GetNodeByID("U201")->Name = "Lodge";  // changed before the page is first shown
+    frame->SetActivePage("Page_NameList");
+    QCOMPARE(Column(names->Data(), "ID"), (std::vector<std::string>{"M1", "M2", "M3", "U201"}));
+    QCOMPARE(Cell(names->Data(), "ID", "U201", "Name"), std::string("Lodge"));
+    QVERIFY(!frame->ReloadPending("Page_NameList"));
   }
 
   void editsReachModelAndTheOtherTables() {

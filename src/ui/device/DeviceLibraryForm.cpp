@@ -52,6 +52,12 @@ TDeviceLiberayForm::TDeviceLiberayForm(QWidget* parent)
   connect(FImport, &QPushButton::clicked, this, [this] { RunUserCommand([this] { Btn_ImportClick(); }); });
   connect(FRemove, &QPushButton::clicked, this, [this] { RunUserCommand([this] { Btn_RemoveClick(); }); });
   connect(FClose, &QPushButton::clicked, this, &QDialog::accept);
+  // With a library of the user's own, shipped views are listed but stay.
+  connect(FTable, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+    const QTableWidgetItem* id = row >= 0 ? FTable->item(row, colID) : nullptr;
+    const TViewFile* e = id ? ViewLib().GetViewByID(S(id->text())) : nullptr;
+    FRemove->setEnabled(e && ViewLib().IsRemovable(*e));
+  });
 
   TViewManager& lib = ViewLib();
   for (int i = 0; i < lib.Count(); ++i) AddRow(*lib.Items(i));
@@ -88,7 +94,8 @@ void TDeviceLiberayForm::Btn_ImportClick() {
 void TDeviceLiberayForm::Btn_RemoveClick() {
   int r = FTable->currentRow();
   if (r < 0 || !FTable->item(r, colID)) return;  // nothing selected: nothing to remove
+  const TViewFile* e = ViewLib().GetViewByID(S(FTable->item(r, colID)->text()));
+  if (e && !ViewLib().IsRemovable(*e)) return;  // a shipped view under the user's library
   if (!GetYN(LangStr("DM_TIP_QueryDeleteView"))) return;
-  RemoveView(S(FTable->item(r, colID)->text()));
-  FTable->removeRow(r);
+  if (RemoveView(S(FTable->item(r, colID)->text()))) FTable->removeRow(r);
 }

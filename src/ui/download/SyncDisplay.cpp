@@ -30,8 +30,13 @@ void ShowSync(QTableWidgetItem* item, int value) {
       break;
     default: break;
   }
+  // A window's timer shows every row ten times a second: an unchanged row is
+  // left alone (a new icon each time decoded its image and repainted the row).
+  const QString text = L(key);
+  const QVariant shown = item->data(Qt::UserRole);
+  if (shown.isValid() && shown.toInt() == value && item->text() == text) return;
   item->setIcon(style->standardIcon(icon));
-  item->setText(L(key));
+  item->setText(text);
   item->setData(Qt::UserRole, value);
 }
 

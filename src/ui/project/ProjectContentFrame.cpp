@@ -138,13 +138,23 @@ void TProjectContentFrame::SetProject(TProject* project) {
   TPagedContentFrame::SetProject(project);
   FPropertyPage->SetProject(project);
   FUtilityPage->FProject = project;
-  // Set at once: the page may be the current one already (page memory), so
-  // waiting for it to be shown would leave it empty.
-  qobject_cast<TIPNodeConfigFrame*>(Page("Page_IPNode"))->SetProject(project);
-  qobject_cast<TBuildingConfigFrame*>(Page("Page_Building"))->SetProject(project);
-  qobject_cast<TGatewayTableFrame*>(Page("Page_GatewayTable"))->SetProject(project);
-  qobject_cast<TRoomTableFrame*>(Page("Page_RoomTable"))->SetProject(project);
-  qobject_cast<TNameListFrame*>(Page("Page_NameList"))->SetProject(project);
+  // An estate's grids hold thousands of rows (the name list one per station):
+  // the page in view fills at once (the page memory may have made it current
+  // already), the others when first shown.
+  FDeferredFills.clear();
+  auto fill = [&](TContentPage* page, std::function<void()> f) {
+    if (!project || page == Tabs()->currentWidget())
+      f();
+    else
+      FDeferredFills[page] = std::move(f);
+  };
+  fill(Page("Page_IPNode"), [this, project] { qobject_cast<TIPNodeConfigFrame*>(Page("Page_IPNode"))->SetProject(project); });
+  fill(Page("Page_Building"),
+       [this, project] { qobject_cast<TBuildingConfigFrame*>(Page("Page_Building"))->SetProject(project); });
+  fill(Page("Page_GatewayTable"),
+       [this, project] { qobject_cast<TGatewayTableFrame*>(Page("Page_GatewayTable"))->SetProject(project); });
+  fill(Page("Page_RoomTable"), [this, project] { qobject_cast<TRoomTableFrame*>(Page("Page_RoomTable"))->SetProject(project); });
+  fill(Page("Page_NameList"), [this, project] { qobject_cast<TNameListFrame*>(Page("Page_NameList"))->SetProject(project); });
 }
 
 void TProjectContentFrame::QueryLeave() {
@@ -166,6 +176,15 @@ void TProjectContentFrame::PageChanged(TContentPage* left, TContentPage* entered
                left == Page("Page_NameList")))
     left->PostPendingEdit();
   if (FDestroying || !entered) return;
+  if (auto it = FDeferredFills.find(entered); it != FDeferredFills.end()) {
+    auto fill = std::move(it->second);
+    FDeferredFills.erase(it);
+    fill();  // fresh from the project: no reload needed
+    if (entered == Page("Page_GatewayTable")) FReload_GatewayTable = false;
+    if (entered == Page("Page_RoomTable")) FReload_RoomTable = false;
+    if (entered == Page("Page_NameList")) FReload_NameList = false;
+    return;
+  }
   auto reload = [&](const char* name, bool& flag) {
     if (entered == Page(name) && flag) {
       entered->ReloadData();

@@ -2,6 +2,8 @@
 // The content of the project node: its seven pages, the lazy reloads and
 // cross-updates between the project-level tables, and the Utility buttons.
 #include <QPushButton>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "shell/CrossUpdate.h"
@@ -66,4 +68,6 @@ private:
   bool FReload_GatewayTable = false;
   bool FReload_RoomTable = false;
   bool FReload_NameList = false;
+  // Grid pages not yet shown since SetProject, and how each is filled.
+  std::map<TContentPage*, std::function<void()>> FDeferredFills;
 };
