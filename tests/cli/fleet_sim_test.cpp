@@ -126,6 +126,15 @@ TEST(BulkParamApply, MixedViewsVerifyAndOfflineEachEndTheirOwnRow) {
   EXPECT_EQ(changes, 2);
   EXPECT_FALSE(apply.AllVerified());
 
+  // Retry failed: only the failed rows go again; the mended unit now verifies.
+  fleet.sim->SetFaults("127.61.6.4", TDevSimFaults{});
+  apply.RetryFailed();
+  apply.RunToEnd(60000);
+  EXPECT_EQ(TBulkParamApply::RowText(rows[2]), "OK");
+  EXPECT_EQ(rows[3].State, TApplyRowState::Failed);
+  EXPECT_EQ(changes, 3) << "the verified rows were not written again";
+  EXPECT_EQ(fleet.project.ValueStoreManager.GetByID("U3")->ParamValues.GetValueByID(121), "300");
+
   // Values the item's type cannot take, and a source of another view.
   struct TCase {
     std::vector<TApplyItem> items;

@@ -35,7 +35,7 @@ TEST(StringTable, GroupsHoldTheirKeysAndKeysAreUnique) {
     }
   }
   EXPECT_EQ(count[TLangGroup::App], 95);
-  EXPECT_EQ(count[TLangGroup::DM], 225);  // 222 plus the two upgrade time-outs and the stop-upgrades question
+  EXPECT_EQ(count[TLangGroup::DM], 232);  // 222 plus the two upgrade time-outs and the stop-upgrades question, and 7 of bulk parameters and staged rollouts
   EXPECT_EQ(count[TLangGroup::DB], 28);
 }
 
