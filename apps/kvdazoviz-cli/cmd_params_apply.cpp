@@ -70,7 +70,12 @@ int CmdParamsApply(TCliContext& c) {
   apply.MaxParallel = parallel;
   bool stored = false;
   apply.OnProjectChange = [&] { stored = true; };
-  apply.Start(std::move(source), ApplyTargetsOf(units, args.Flag("--stations")));
+  std::vector<TApplyTarget> targets = ApplyTargetsOf(units, args.Flag("--stations"));
+  if (targets.empty()) {
+    c.Err << "the chosen units have no " << (args.Flag("--stations") ? "stations" : "devices") << " to apply to\n";
+    return kExitSomeNodesFailed;
+  }
+  apply.Start(std::move(source), std::move(targets));
   // Every exchange ends by the transport's own limits; the bound only guards
   // against a device that keeps the run waiting for ever.
   apply.RunToEnd(30 * 60 * 1000);
@@ -85,5 +90,5 @@ int CmdParamsApply(TCliContext& c) {
       return kExitFailed;
     }
   }
-  return apply.AllVerified() && !apply.Rows().empty() ? kExitOk : kExitSomeNodesFailed;
+  return apply.AllVerified() ? kExitOk : kExitSomeNodesFailed;
 }
