@@ -17,7 +17,7 @@ const std::vector<TCliCommand>& CliCommands() {
       {"export-names", "export-names PROJECT.pf OUT.csv", CmdExportNames},
       {"download", "download PROJECT.pf --table KIND|all --nodes NODEID,...|all [--retries N]  (KIND: gateway, room, ds-names, im-names, video, im-gu-map)", CmdDownload},
       {"check", "check PROJECT.pf --table KIND|all --nodes NODEID,...|all", CmdCheck},
-      {"upgrade", "upgrade PROJECT.pf --firmware PKG.zip --nodes NODEID,...|all [--timeout SECONDS] [--retries N]", CmdUpgrade},
+      {"upgrade", "upgrade PROJECT.pf --firmware PKG.zip --nodes NODEID,...|all [--timeout SECONDS] [--retries N] [--pilot N] [--skip-current]", CmdUpgrade},
       {"online", "online PROJECT.pf [--nodes NODEID,...|all]", CmdOnline},
       {"devtype", "devtype --ip IP [--addr N]  (N default 65535: the unit itself)", CmdDevType},
       {"props", "props read --ip IP --addr N --id ID --len N [--start N] | props write --ip IP --addr N --id ID --hex BYTES [--start N]", CmdProps},
@@ -25,7 +25,7 @@ const std::vector<TCliCommand>& CliCommands() {
       {"set-ip", "set-ip --node-id N --ip IP --mask MASK --gateway GW [--seconds N] | set-ip PROJECT.pf [--nodes NODEID,...|all] [--seconds N]", CmdSetIP},
       {"set-node-id", "set-node-id (--node-id N | --serial SN) --new-id M [--seconds N]  (M: 1 to 500)", CmdSetNodeID},
       {"lib", "lib list | lib import FILE.dvf | lib remove VIEWID  [--lib DIR]", CmdLib},
-      {"params", "params upload|download-all|download-modified --ip IP --addr N --view VIEWID [--file PARAMS.pvf] [--properties] [--lib DIR]", CmdParams},
+      {"params", "params upload|download-all|download-modified --ip IP --addr N --view VIEWID [--file PARAMS.pvf] [--properties] [--lib DIR] | params apply PROJECT.pf --file F.pvf --nodes NODEID,...|all [--stations] [--items ID,...] [--parallel N] [--lib DIR] | params diff PROJECT.pf --node NODEID [--addr N] [--file F.pvf] [--format text|json] [--lib DIR]", CmdParams},
       {"validate", "validate PROJECT.pf [--format text|json]", CmdValidate},
       {"audit", "audit PROJECT.pf [--nodes NODEID,...|all] [--format text|csv|json|html] [--output FILE] [--lib DIR]", CmdAudit},
   };

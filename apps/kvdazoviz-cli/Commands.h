@@ -1,5 +1,7 @@
 #pragma once
 // Entry points of the commands; each lives in its own cmd_*.cpp.
+#include <cstdint>
+
 #include "Cli.h"
 
 int CmdInfo(TCliContext& c);
@@ -13,6 +15,10 @@ int CmdCheck(TCliContext& c);
 int CmdUpgrade(TCliContext& c);
 int CmdLib(TCliContext& c);
 int CmdParams(TCliContext& c);
+int CmdParamsApply(TCliContext& c);  // params apply, in cmd_params_apply.cpp
+int CmdParamsDiff(TCliContext& c);   // params diff, in cmd_params_diff.cpp
+// ID,ID,... of --items (usage error otherwise), in cmd_params_apply.cpp.
+std::vector<int32_t> ParseItemList(const std::string& list);
 // The run shared by download and check (work: 1 download, 2 check), in cmd_download.cpp.
 enum TResWorkType : int;
 int RunResCommand(TCliContext& c, TResWorkType work);

@@ -20,6 +20,8 @@
 #include "net/ParamTransceiver.h"
 
 int CmdParams(TCliContext& c) {
+  if (!c.Args.empty() && c.Args[0] == "apply") return CmdParamsApply(c);
+  if (!c.Args.empty() && c.Args[0] == "diff") return CmdParamsDiff(c);
   TCliArgs args(c.Args, {"--ip", "--addr", "--view", "--file", "--lib"}, {"--properties"});
   args.RequirePos(1, 1);
   const std::string op = args.Pos(0);

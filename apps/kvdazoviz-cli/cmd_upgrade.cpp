@@ -1,10 +1,14 @@
 // kvdazoviz-cli upgrade PROJECT.pf --firmware PKG.zip --nodes LIST [--timeout SECONDS] [--retries N]
+//   [--pilot N] [--skip-current]
 // Upgrades the firmware of the chosen units in parallel, as the firmware window
 // does. The package is checked before any unit is contacted. A progress line per
 // state change goes to stderr; one line per unit to stdout: NODEID, IP, STATUS
-// (Finished or Failed), BRIEF (tab-separated). Ctrl-C stops the upgrades (a
+// (Finished, Failed, Skipped or Held), BRIEF (tab-separated). Ctrl-C stops the upgrades (a
 // download in progress is cancelled, an ordered install goes on in the unit)
-// and exits 1. The failed units end as a --nodes list on stderr.
+// and exits 1. The failed units end as a --nodes list on stderr. With --pilot N the first N units go alone and the rest only
+// when all of them finished; a failed pilot stops the run there (exit 3).
+// --skip-current leaves out units whose version check reports the package's
+// version (status Skipped).
 #include <chrono>
 #include <ostream>
 #include <thread>
@@ -17,18 +21,20 @@
 #include "engines/EngineRuntime.h"
 #include "engines/EngineText.h"
 #include "engines/FirmwarePackage.h"
+#include "engines/RolloutStages.h"
 #include "model/Project.h"
 #include "net/FileTransceiver.h"
 #include "net/NetRuntime.h"
 #include "net/ParamTransceiver.h"
 
 int CmdUpgrade(TCliContext& c) {
-  TCliArgs args(c.Args, {"--firmware", "--nodes", "--timeout", "--retries"});
+  TCliArgs args(c.Args, {"--firmware", "--nodes", "--timeout", "--retries", "--pilot"}, {"--skip-current"});
   args.RequirePos(1, 1);
   const std::string package = args.ReqOpt("--firmware");
   const std::string list = args.ReqOpt("--nodes");
   // Bound of the restart-report wait and of the "still installing" answers.
   const long long timeoutSec = args.IntOpt("--timeout", 600, 1, 24 * 3600);
+  const int pilots = static_cast<int>(args.IntOpt("--pilot", 0, 0, 100000));
 
   TFirmwarePackageInfo info;
   std::string why;
@@ -61,27 +67,47 @@ int CmdUpgrade(TCliContext& c) {
     TIPNode* Node;
     TFirmDownloadThread* Thread = nullptr;
     int LastState = -1, LastPercent = -1, LastAttempt = 1;
+    bool Skipped = false, Staged = false;
   };
   std::vector<TUnit> units;
-  TInterruptGuard interrupt;  // before any worker starts
-  bool interrupted = false;
+  std::vector<std::string> staged;
   for (TIPNode* n : nodes) {
     TUnit u{n};
     if (ReachableFromBind(c.Globals.Bind, n->IP)) {
-      u.Thread = engines.NewFirmDownload();
-      TFirmDownloader& d = *u.Thread->Downloader();
-      d.SetFirmFile(package);
-      d.IP = n->IP;
-      d.RefID = n->ID;
-      d.PackLen = 1024;
-      d.FileTransceiver = &fileTransceiver;
-      d.ParamTransceiver = &devTypes;
-      d.DevType = info.DevType;
-      d.FirmVersion = info.FirmVersion;
-      u.Thread->Start();
+      if (args.Flag("--skip-current")) {
+        uint8_t code = 1;
+        std::string version, md5;
+        uint32_t length = 0;
+        u.Skipped = fileTransceiver.Upgrade_Check(n->IP, 0, code, version, length, md5) && code == 0 &&
+                    AtPackageVersion(version, info.FirmVersion);
+      }
+      u.Staged = !u.Skipped;
+      if (u.Staged) staged.push_back(n->ID);
     }
     units.push_back(u);
   }
+  TRolloutStages stages(staged, pilots);
+  TInterruptGuard interrupt;  // before any worker starts
+  auto startDue = [&] {
+    for (const std::string& id : stages.Due()) {
+      for (TUnit& u : units) {
+        if (u.Node->ID != id) continue;
+        u.Thread = engines.NewFirmDownload();
+        TFirmDownloader& d = *u.Thread->Downloader();
+        d.SetFirmFile(package);
+        d.IP = u.Node->IP;
+        d.RefID = u.Node->ID;
+        d.PackLen = 1024;
+        d.FileTransceiver = &fileTransceiver;
+        d.ParamTransceiver = &devTypes;
+        d.DevType = info.DevType;
+        d.FirmVersion = info.FirmVersion;
+        u.Thread->Start();
+      }
+    }
+  };
+  bool interrupted = false;
+  startDue();
 
   for (bool busy = true; busy;) {
     busy = false;
@@ -91,6 +117,7 @@ int CmdUpgrade(TCliContext& c) {
       TFirmDownloaderState s = d.State;
       int pct = d.TransPercent();
       if (s != fdsDone && s != fdsError) busy = true;
+      else if (u.LastState != fdsDone && u.LastState != fdsError) stages.Finished(u.Node->ID, s == fdsDone);
       const int attempt = d.Retry.Attempt;
       if (s == u.LastState && pct == u.LastPercent && attempt == u.LastAttempt) continue;
       u.LastState = s;
@@ -100,6 +127,14 @@ int CmdUpgrade(TCliContext& c) {
             << (s == fdsError ? d.ErrorStr : FirmStateText(s));
       if (s != fdsError && attempt > 1) c.Err << " " << RetryBrief(attempt, d.Retry.Attempts);
       c.Err << "\n";
+    }
+    if (!busy) {
+      if (stages.Held()) {
+        c.Err << EngineText("DM_ERR_PilotFailed", "A pilot unit failed: the other units are held.") << "\n";
+        stages.Cancel();
+      }
+      startDue();
+      for (const TUnit& u : units) busy = busy || (u.Thread && u.LastState == -1);
     }
     if (!busy) break;
     if (TInterruptGuard::Interrupted()) {
@@ -119,7 +154,13 @@ int CmdUpgrade(TCliContext& c) {
   std::vector<int> failed;
   for (const TUnit& u : units) {
     std::string status = "Failed", brief;
-    if (!u.Thread) {
+    if (u.Skipped) {
+      status = "Skipped";
+      brief = EngineText("DM_TIP_SkipCurrent", "Skipped: already at this version");
+    } else if (!u.Thread && u.Staged) {
+      status = "Held";
+      brief = EngineText("DM_ERR_PilotFailed", "A pilot unit failed: the other units are held.");
+    } else if (!u.Thread) {
       brief = NotContactedBrief(u.Node->IP);
     } else if (u.Thread->Downloader()->State == fdsDone) {
       status = "Finished";
@@ -129,8 +170,8 @@ int CmdUpgrade(TCliContext& c) {
     } else {
       brief = "stopped: " + FirmStateText(u.Thread->Downloader()->State);
     }
-    allGood = allGood && status == "Finished";
-    if (status != "Finished") failed.push_back(u.Node->NodeID);
+    allGood = allGood && (status == "Finished" || status == "Skipped");
+    if (status != "Finished" && status != "Skipped") failed.push_back(u.Node->NodeID);
     c.Out << u.Node->NodeID << "\t" << u.Node->IP << "\t" << status << "\t" << brief << "\n";
   }
   c.Out.flush();

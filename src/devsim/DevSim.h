@@ -46,6 +46,7 @@ struct TDevSimFaults {
   bool WrongLength = false;     // ... an image length one too large
   bool WrongMD5 = false;        // ... a digest with its first byte changed
   bool Absent = false;          // no sockets at all: the unit does not answer
+  bool KeepValues = false;      // property writes are acknowledged but the old values kept
   int InstallDelayMs = 2000;    // version checks answer "installing" this long after the reboot order
 
   static constexpr int kMaxDelayMs = 60000;   // bound of every delay and down time

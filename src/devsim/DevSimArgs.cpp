@@ -30,7 +30,8 @@ const char* DevSimUsage() {
          "                        dup[=PERCENT], reorder[=PERCENT], vanish-after=N, restart-after=N[:MS],\n"
          "                        error-reply=CODE[@COUNT] (CODE: hex code and sub-code, e.g. 3002),\n"
          "                        refuse-req=CODE, refuse-pack=CODE[@PACKET], refuse-end=CODE,\n"
-         "                        install-delay=MS, no-finish, bad-version, bad-length, bad-md5, absent\n"
+         "                        install-delay=MS, no-finish, bad-version, bad-length, bad-md5, absent,\n"
+         "                        keep-values\n"
          "                        (N counts new commands, not resent copies; delays and down times\n"
          "                        at most 60000 ms)\n"
          "  --online-port N       port of the online check (25000)\n"
@@ -56,6 +57,7 @@ bool ParseFaultSpec(const std::string& spec, TDevSimFaults& f, std::string& erro
     else if (key == "bad-length") f.WrongLength = true;
     else if (key == "bad-md5") f.WrongMD5 = true;
     else if (key == "absent") f.Absent = true;
+    else if (key == "keep-values") f.KeepValues = true;
     else if (key == "drop" || key == "loss") {
       if (!value.empty() && value.back() == '%') value.pop_back();
       ok = ToInt(value, 0, 100, f.DropPercent);

@@ -18,6 +18,6 @@ struct TDevSimCmdLine {
 bool ParseDevSimArgs(const std::vector<std::string>& args, TDevSimCmdLine& out, std::string& error);
 // "loss=5%,seed=7,delay=200,delay-ack=800,dup,reorder=50,vanish-after=12,restart-after=8:1500,
 //  error-reply=3002@1,refuse-req=3,refuse-pack=4@2,refuse-end=2,install-delay=5000,
-//  no-finish,bad-version,bad-length,bad-md5,absent" onto `faults` (see DevSimUsage).
+//  no-finish,bad-version,bad-length,bad-md5,absent,keep-values" onto `faults` (see DevSimUsage).
 bool ParseFaultSpec(const std::string& spec, TDevSimFaults& faults, std::string& error);
 const char* DevSimUsage();

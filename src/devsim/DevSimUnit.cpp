@@ -411,6 +411,8 @@ TDevSimUnit::TBody TDevSimUnit::WriteProperty(const std::string& body) {
   r.StartPos = q.StartPos;
   if (q.Malformed || q.PropData.size() != q.Len) {
     r.ReturnCode = kMalformedRequest;
+  } else if (Faults().KeepValues) {
+    r.ReturnCode = 0;  // acknowledged, never stored
   } else {
     TPropertyDefault& p = d->Props[q.PropertyID];
     size_t off = q.StartPos * static_cast<size_t>(std::max(1, p.ElemSize));

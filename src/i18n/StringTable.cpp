@@ -470,6 +470,13 @@ constexpr std::array kTable = {
     // Retrying transfers
     TLangKey{DM, "DM_Btn_RetryFailed", "Retry failed"},
     TLangKey{DM, "DM_TIP_Retry", "retry %d/%d"},
+    TLangKey{DM, "DM_ERR_BulkOtherView", "Parameter file is for another view!"},
+    TLangKey{DM, "DM_ERR_BulkVerify", "Read back differs! Parameter:"},
+    TLangKey{DM, "DM_ERR_BulkEncode", "Value cannot be encoded! Parameter:"},
+    TLangKey{DM, "DM_TIP_BulkSkipped", "Skipped (not in this view):"},
+    TLangKey{DM, "DM_TIP_BulkStopped", "Stopped"},
+    TLangKey{DM, "DM_ERR_PilotFailed", "A pilot unit failed: the other units are held."},
+    TLangKey{DM, "DM_TIP_SkipCurrent", "Skipped: already at this version"},
 };
 }  // namespace
 

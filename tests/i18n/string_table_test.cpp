@@ -35,7 +35,7 @@ TEST(StringTable, GroupsHoldTheirKeysAndKeysAreUnique) {
     }
   }
   EXPECT_EQ(count[TLangGroup::App], 95);
-  EXPECT_EQ(count[TLangGroup::DM], 331);  // 222, the two upgrade time-outs, the stop-upgrades question, 16 formerly fixed texts, 88 of the project check and the audit, Retry failed and its "retry 2/3"
+  EXPECT_EQ(count[TLangGroup::DM], 338);  // 222, the two upgrade time-outs, the stop-upgrades question, 16 formerly fixed texts, 88 of the project check and the audit, Retry failed and its "retry 2/3", 7 of bulk parameters and staged upgrades
   EXPECT_EQ(count[TLangGroup::DB], 28);
 }
 
