@@ -14,13 +14,19 @@ TResDownloadSession::TResDownloadSession(TProject& project, std::vector<TTableKi
     r.Name = n->Name;
     r.ID = n->ID;
     r.Progress.assign(FChain.size(), 0);
+    r.Checks.assign(FChain.size(), TTableCheck{});
     FRows.push_back(std::move(r));
   }
 }
 
 TResDownloadSession::~TResDownloadSession() {
-  // The run's workers use the transceiver: they go first.
+  // The run's workers use the transceiver: they go first, the ones that
+  // outlasted their stop wait included.
   FRun.reset();
+  if (TEngineRuntime::Current()) {
+    ResDownloadManager().WaitRetired();
+    ResCheckManager().WaitRetired();
+  }
 }
 
 void TResDownloadSession::SetTransceiver(std::unique_ptr<TFileTransceiver> t) { FTransceiver = std::move(t); }
@@ -63,6 +69,7 @@ TResStartResult TResDownloadSession::Start(TResWorkType work) {
       ResCheckManager().Clear();
     return rsrNothingSelected;
   }
+  for (auto& r : FRows) r.Checks.assign(FChain.size(), TTableCheck{});
   if (AllResources())
     for (auto& r : FRows) {
       r.Brief.clear();
@@ -87,6 +94,7 @@ void TResDownloadSession::ShowRunRows() {
     if (!r) continue;
     r->Sync = rr.Sync;
     r->Progress = rr.Progress;
+    r->Checks = rr.Checks;
     r->Brief = rr.Brief;
   }
 }

@@ -28,11 +28,47 @@ void ShowSync(QTableWidgetItem* item, int value) {
       icon = QStyle::SP_ArrowDown;
       key = "DM_LABEL_Downloading";
       break;
+    case svInstalling:
+      icon = QStyle::SP_BrowserReload;
+      key = "DM_LABEL_Installing";
+      break;
+    case svStopping:
+      icon = QStyle::SP_BrowserStop;
+      key = "DM_LABEL_Stopping";
+      break;
     default: break;
   }
   item->setIcon(style->standardIcon(icon));
   item->setText(L(key));
   item->setData(Qt::UserRole, value);
+}
+
+void ShowVerdict(QTableWidgetItem* item, const TTableCheck& check) {
+  if (!item) return;
+  QStyle* style = QApplication::style();
+  QColor colour;
+  QIcon icon;
+  switch (check.Verdict) {
+    case tvSynchronized:
+      icon = style->standardIcon(QStyle::SP_DialogApplyButton);
+      colour = QColor(0x1e, 0x7e, 0x2e);
+      break;
+    case tvDiffers:
+    case tvError:
+      icon = style->standardIcon(QStyle::SP_MessageBoxCritical);
+      colour = QColor(0xc0, 0x20, 0x20);
+      break;
+    case tvNotHeld:
+      icon = style->standardIcon(QStyle::SP_MessageBoxWarning);
+      colour = QColor(0xb0, 0x60, 0x00);
+      break;
+    default: break;
+  }
+  item->setIcon(icon);
+  item->setText(Q(VerdictText(check)));
+  item->setToolTip(Q(VerdictText(check)));
+  item->setForeground(colour.isValid() ? QBrush(colour) : QBrush());
+  item->setData(Qt::UserRole, static_cast<int>(check.Verdict));
 }
 
 void SetBarColour(QProgressBar* bar, int colour) {
