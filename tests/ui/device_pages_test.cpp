@@ -305,7 +305,8 @@ private slots:
     auto* spin = EditorOf<QSpinBox>(*page, 100);
     auto* ring = EditorOf<QComboBox>(*page, 102);
     QVERIFY(spin->property("kvDefault").toBool() && spin->font().italic());
-    QVERIFY(ring->property("kvDefault").toBool() && ring->font().italic());
+    QVERIFY2(ring->property("kvDefault").toBool(), "default");
+    QVERIFY2(ring->font().italic(), "italic");
     QVERIFY(spin->palette().color(QPalette::Text) != QApplication::palette().color(QPalette::Text));
     QVERIFY(!ModifiedOf(*page, 100) && !ModifiedOf(*page, 102));
 

@@ -366,9 +366,10 @@ private slots:
     const std::string pkg = site.Package("im.zip", TDevSim::DefaultUnitDevType(5), "V5");
     QWidget owner;
     TFirmwareDownloadForm* f = TFirmwareDownloadForm::Open(&owner, site.Project.get());
+    QString packageInfo;
     f->ExecSelection = [&](TUpgradeSelForm& sel) {
       sel.ChooseFile(QString::fromStdString(pkg));
-      QVERIFY(sel.PackageLabel()->text().contains("V5"));
+      packageInfo = sel.PackageLabel()->text();
       sel.Selection().Rows()[RowOf(sel.Grid(), TUpgradeSelForm::colNodeID, 5)].Select = true;
       sel.Selection().Rows()[RowOf(sel.Grid(), TUpgradeSelForm::colNodeID, 5)].Select = true;
       return true;
@@ -377,6 +378,7 @@ private slots:
     Click(f->Button("DM_Btn_Add"));
     Click(f->Button("DM_Btn_Add"));  // the same node again: still one row
     QCOMPARE(f->Grid()->rowCount(), 1);
+    QVERIFY(packageInfo.endsWith("Version: V5"));
     // Exit asks first; No keeps the program and the upgrade.
     QCOMPARE(site.Boxes.PendingAnswers(), 0u);
     QVERIFY(!TFirmwareDownloadForm::QueryExit(&owner));

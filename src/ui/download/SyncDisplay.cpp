@@ -45,6 +45,10 @@ void ShowSync(QTableWidgetItem* item, int value) {
 
 void ShowVerdict(QTableWidgetItem* item, const TTableCheck& check) {
   if (!item) return;
+  const QString text = Q(VerdictText(check));
+  // Shown every tick: only a change costs an icon and a repaint.
+  const QVariant shown = item->data(Qt::UserRole);
+  if (shown.isValid() && shown.toInt() == static_cast<int>(check.Verdict) && item->text() == text) return;
   QStyle* style = QApplication::style();
   QColor colour;
   QIcon icon;
@@ -65,8 +69,8 @@ void ShowVerdict(QTableWidgetItem* item, const TTableCheck& check) {
     default: break;
   }
   item->setIcon(icon);
-  item->setText(Q(VerdictText(check)));
-  item->setToolTip(Q(VerdictText(check)));
+  item->setText(text);
+  item->setToolTip(text);
   item->setForeground(colour.isValid() ? QBrush(colour) : QBrush());
   item->setData(Qt::UserRole, static_cast<int>(check.Verdict));
 }
