@@ -303,12 +303,13 @@ private slots:
     const std::string ip = site.IP(3);
     auto page = OpenPage<TDeviceParamFrame>(site, 3);
     auto* spin = EditorOf<QSpinBox>(*page, 100);
-    auto* ring = EditorOf<QComboBox>(*page, 102);
+    auto* keyTone = EditorOf<QCheckBox>(*page, 103);
+    auto* ring = EditorOf<QComboBox>(*page, 102);  // the project holds a stored value for it
     QVERIFY(spin->property("kvDefault").toBool() && spin->font().italic());
-    QVERIFY2(ring->property("kvDefault").toBool(), "default");
-    QVERIFY2(ring->font().italic(), "italic");
+    QVERIFY(keyTone->property("kvDefault").toBool() && keyTone->font().italic());
     QVERIFY(spin->palette().color(QPalette::Text) != QApplication::palette().color(QPalette::Text));
-    QVERIFY(!ModifiedOf(*page, 100) && !ModifiedOf(*page, 102));
+    QVERIFY(!ring->property("kvDefault").toBool() && !ring->font().italic());
+    QVERIFY(!ModifiedOf(*page, 100) && !ModifiedOf(*page, 102) && !ModifiedOf(*page, 103));
 
     int before = site.Sim->CommandsReceived(ip);
     QVERIFY(RunTransfer(*page, page->DownloadModifiedButton()));
@@ -319,7 +320,7 @@ private slots:
     QTest::mouseClick(page->DownloadAllButton(), Qt::LeftButton);
     QVERIFY(!page->Transferring());
     QCOMPARE(site.Boxes.Records().back().Kind, TMsgBoxKind::YesNo);
-    QCOMPARE(site.Boxes.Texts().back(), std::string("24 item(s) still hold library defaults, not values read from "
+    QCOMPARE(site.Boxes.Texts().back(), std::string("22 item(s) still hold library defaults, not values read from "
                                                     "the device. Write them to the device too?"));
     QCOMPARE(site.Sim->CommandsReceived(ip) - before, 1);
 
@@ -327,7 +328,7 @@ private slots:
     spin->setValue(9);
     QVERIFY(!spin->property("kvDefault").toBool() && !spin->font().italic());
     QVERIFY(spin->property("kvEdited").toBool());
-    QVERIFY(ring->property("kvDefault").toBool());
+    QVERIFY(keyTone->property("kvDefault").toBool());
     before = site.Sim->CommandsReceived(ip);
     QVERIFY(RunTransfer(*page, page->DownloadModifiedButton()));
     QCOMPARE(site.Sim->CommandsReceived(ip) - before, 1 + 1);
@@ -339,11 +340,11 @@ private slots:
     TDeviceValueStore* store = site.Project.ValueStoreManager.GetByID(site.Unit(3)->ID);
     QVERIFY(store);
     QVERIFY(store->ParamValues.FindByID(100));
-    QVERIFY(!store->ParamValues.FindByID(102));
+    QVERIFY(!store->ParamValues.FindByID(103));
     auto again = OpenPage<TDeviceParamFrame>(site, 3);
     QVERIFY(!EditorOf<QSpinBox>(*again, 100)->property("kvDefault").toBool());
     QCOMPARE(EditorOf<QSpinBox>(*again, 100)->value(), 9);
-    QVERIFY(EditorOf<QComboBox>(*again, 102)->property("kvDefault").toBool());
+    QVERIFY(EditorOf<QCheckBox>(*again, 103)->property("kvDefault").toBool());
   }
 
   // A value the unit holds outside the item's limits is shown as received, in
