@@ -35,7 +35,9 @@ TEST(StringTable, GroupsHoldTheirKeysAndKeysAreUnique) {
     }
   }
   EXPECT_EQ(count[TLangGroup::App], 95);
-  EXPECT_EQ(count[TLangGroup::DM], 225);  // 222 plus the two upgrade time-outs and the stop-upgrades question
+  // 222 plus the two upgrade time-outs and the stop-upgrades question, plus the check verdicts,
+  // defaults, firmware stop and worker failure texts (10)
+  EXPECT_EQ(count[TLangGroup::DM], 235);
   EXPECT_EQ(count[TLangGroup::DB], 28);
 }
 
