@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test.
 #   ./test.sh            plain build in build/
 #   ./test.sh --asan     AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
-#   ./test.sh --tsan     ThreadSanitizer build in build-tsan/ (transport, engine and discovery tests)
+#   ./test.sh --tsan     ThreadSanitizer build in build-tsan/ (transport, engine and discovery tests,
+#                        and the windows and commands that drive workers)
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -14,8 +15,13 @@ case "$mode" in
   --asan) scripts/build.sh build-asan -DKV_SANITIZE=address,undefined -DKV_BUILD_BENCH=OFF
           cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --output-on-failure -j"$jobs" --timeout 900 ;;
-  --tsan) scripts/build.sh build-tsan -DKV_SANITIZE=thread -DKV_BUILD_BENCH=OFF -DKV_BUILD_UI=OFF
-          cd build-tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../scripts/tsan.supp" \
-            ctest --output-on-failure -j"$jobs" --timeout 900 -L 'net|engines|devsim' ;;
+  --tsan) scripts/build.sh build-tsan -DKV_SANITIZE=thread -DKV_BUILD_BENCH=OFF
+          cd build-tsan
+          export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../scripts/tsan.supp"
+          ctest --output-on-failure -j"$jobs" --timeout 900 -L 'net|engines|devsim'
+          # The download windows, the parameter transfers through the simulator and
+          # the stations' online checks run workers beside the event loop too.
+          ctest --output-on-failure -j"$jobs" --timeout 900 \
+            -R '^(ui_download_windows_test|LibCommands\.|ParamsCommand\.|SimulatorTransfers\.|StationCheckOnline\.|StationSlots\.)' ;;
   *) echo "usage: ./test.sh [--asan|--tsan]" >&2; exit 2 ;;
 esac

@@ -28,6 +28,21 @@ const char* KindLabel(TTableKind k) {
   return e ? e->KindName : "?";
 }
 
+// "; differs: room, video; not held: im-names" for a checked unit's tables
+// that are not synchronized, by the names --table takes.
+std::string TablesNotSynchronized(const std::vector<TTableKind>& chain, const std::vector<TTableCheck>& checks) {
+  std::string differs, notHeld;
+  auto add = [](std::string& list, TTableKind k) { list += (list.empty() ? "" : ", ") + std::string(KindLabel(k)); };
+  for (size_t i = 0; i < chain.size() && i < checks.size(); ++i) {
+    if (checks[i].Verdict == tvDiffers) add(differs, chain[i]);
+    if (checks[i].Verdict == tvNotHeld) add(notHeld, chain[i]);
+  }
+  std::string s;
+  if (!differs.empty()) s += "; differs: " + differs;
+  if (!notHeld.empty()) s += "; not held: " + notHeld;
+  return s;
+}
+
 }  // namespace
 
 int RunResCommand(TCliContext& c, TResWorkType work) {
@@ -111,6 +126,7 @@ int RunResCommand(TCliContext& c, TResWorkType work) {
     } else {
       if (row->Sync == svSynchronized) status = synced;
       brief = row->Done ? row->Brief : "stopped";
+      if (work == rwtCheck && chain.size() > 1) brief += TablesNotSynchronized(chain, row->Checks);
     }
     const bool good = row && row->Sync == svSynchronized;
     allGood = allGood && good;

@@ -47,6 +47,11 @@ int CmdParams(TCliContext& c) {
   page.FExchange = &exchange;
   std::string final;
   page.OnMessage = [&](const std::string& m) { final = m; };
+  // download-all from a view without a file writes the library's defaults: what was asked for, said aloud.
+  page.ConfirmDefaults = [&](int count) {
+    c.Err << "note: " << count << " item(s) are written with the library's defaults\n";
+    return true;
+  };
   try {
     if (!upload && !file.empty()) {
       page.LoadParamFile(file);

@@ -1,5 +1,9 @@
 #include "engines/EngineThread.h"
 
+#include <exception>
+
+#include "engines/EngineText.h"
+
 TEngineThread::~TEngineThread() { Join(); }
 
 void TEngineThread::Join() {
@@ -12,9 +16,24 @@ void TEngineThread::Start() {
   FStarted = true;
   FRunning = true;
   FThread = std::thread([this] {
-    Execute();
+    // The barrier: nothing a worker raises may end the program.
+    try {
+      Execute();
+    } catch (const std::exception& e) {
+      ReportFailure(e.what());
+    } catch (...) {
+      ReportFailure("unknown error");
+    }
     FRunning = false;
   });
+}
+
+void TEngineThread::ReportFailure(const char* what) noexcept {
+  try {
+    WorkerFailed(EngineText("DM_ERR_WorkerFailed", "Unexpected error:") + " " + what);
+  } catch (...) {
+    // out of memory while reporting: the engine keeps its last state
+  }
 }
 
 bool TEngineThread::WaitEnded(int timeoutMs) const {

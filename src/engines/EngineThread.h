@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,9 +35,14 @@ public:
   virtual void Stop() = 0;
 
   static constexpr int kStopWaitMs = 5000;
+  // How long Stop waits for the worker (tests shorten it).
+  int StopWaitMs = kStopWaitMs;
 
 protected:
   virtual void Execute() = 0;
+  // An error escaped Execute: the engine records it as the unit's failure
+  // message, so the run shows it instead of the program ending.
+  virtual void WorkerFailed(const std::string& what) = 0;
   // True for the first Stop only: a worker stopped twice (by its window, then
   // by the manager's StopAll) tells its device once.
   bool FirstStop() { return !FStopHandled.exchange(true); }
@@ -45,6 +51,7 @@ protected:
   void Join();
 
 private:
+  void ReportFailure(const char* what) noexcept;
   std::thread FThread;
   std::atomic<bool> FRunning{false};
   std::atomic<bool> FStop{false};
@@ -52,11 +59,17 @@ private:
   bool FStarted = false;
 };
 
-// The workers of one run, owned, in creation order.
+// The workers of one run, owned, in creation order. A worker that outlasts
+// its stop wait is not joined on the caller's thread: it is kept aside
+// ("retired") and freed once it has ended, so a window never waits on a
+// device that does not answer.
 template <class TThread>
 class TEngineManager {
 public:
-  ~TEngineManager() { StopAll(); }
+  ~TEngineManager() {
+    StopAll();
+    WaitRetired();
+  }
 
   // A suspended worker, appended.
   TThread* CreateNew() {
@@ -72,7 +85,10 @@ public:
   void StopAll() {
     for (auto& t : FList) t->RequestStop();
     for (auto& t : FList) t->Stop();
+    for (auto& t : FList)
+      if (t->IsRunning()) FRetired.push_back(std::move(t));
     FList.clear();
+    Reap();
   }
   // Frees the workers of an ended run (a worker still running is stopped first).
   void Clear() { StopAll(); }
@@ -81,8 +97,17 @@ public:
     auto it = std::find_if(FList.begin(), FList.end(), [&](auto& p) { return p.get() == t; });
     if (it == FList.end()) return;
     (*it)->Stop();
+    if ((*it)->IsRunning()) FRetired.push_back(std::move(*it));
     FList.erase(it);
+    Reap();
   }
+  // Frees the retired workers that have ended by now; never waits.
+  void Reap() {
+    std::erase_if(FRetired, [](auto& t) { return !t->IsRunning(); });
+  }
+  // Waits for every retired worker (before what they use goes away).
+  void WaitRetired() { FRetired.clear(); }
+  size_t RetiredCount() const { return FRetired.size(); }
   size_t Count() const { return FList.size(); }
   TThread* Items(size_t i) const { return FList[i].get(); }
   bool AnyRunning() const {
@@ -91,4 +116,5 @@ public:
 
 private:
   std::vector<std::unique_ptr<TThread>> FList;
+  std::vector<std::unique_ptr<TThread>> FRetired;  // told to stop, still running
 };

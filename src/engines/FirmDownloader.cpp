@@ -206,6 +206,7 @@ bool TFirmDownloader::StepCheckVersion() {
     return false;
   }
   if (version == FirmVersion && length == TotalLen && md5 == MD5Str) {
+    ReportedVersion = version;
     State = fdsDone;
     return true;
   }
@@ -235,15 +236,17 @@ void TFirmDownloadThread::Execute() {
     TFirmDownloaderState s = d.State;
     if (s == fdsDone || s == fdsError) break;
   }
+  const TFirmDownloaderState s = d.State;
+  if (StopRequested() && (s == fdsTrans || s == fdsEnd)) d.CancelDownload();
 }
+
+void TFirmDownloadThread::WorkerFailed(const std::string& what) { FDownloader->Fail(what); }
 
 void TFirmDownloadThread::Stop() {
   RequestStop();
   if (!FirstStop()) return;
   if (FRunningAtStop == 0) return;  // it had ended on its own: nothing to tell the device
-  WaitEnded(kStopWaitMs);
-  TFirmDownloaderState s = FDownloader->State;
-  if (s == fdsTrans || s == fdsEnd) FDownloader->CancelDownload();
+  WaitEnded(StopWaitMs);
 }
 
 std::string FirmStateText(TFirmDownloaderState s) {

@@ -53,6 +53,7 @@ public:
   int ErrorCount = 0;
   std::string RefID;
   std::string FirmVersion;
+  std::string ReportedVersion;  // what the unit reported after the install (set before fdsDone)
   std::string DevType;
   uint32_t LastTick = 0;  // when the restart was ordered
   // Attempts of the image transfer (request to end); once the install order is
@@ -82,8 +83,10 @@ public:
   int TransPercent() const;
   bool Finished() const { return State == fdsDone; }
 
-private:
+  // Records the failure message, then publishes fdsError.
   void Fail(std::string message);
+
+private:
   // Ends the run with `message`, or, when the transfer step's result `r` allows
   // another attempt, cancels (`cancel`) and goes back to the request. Always false.
   bool TransferFailed(TFirmDownloaderError code, uint8_t r, bool cancel, std::string message);
@@ -104,13 +107,15 @@ public:
   ~TFirmDownloadThread() override { Join(); }
   TFirmDownloader* Downloader() const { return FDownloader.get(); }
   void RequestStop() override;
-  // A thread that is not running is left alone. Otherwise: tell it to stop, wait
-  // up to 5000 ms, and cancel a download between its request and its end. A stop
-  // after the install order sends nothing to the device.
+  // A thread that is not running is left alone. Otherwise: tell it to stop and
+  // wait up to 5000 ms. The worker cancels a download stopped between its
+  // request and its end itself, on its way out (never beside its own exchange).
+  // A stop after the install order sends nothing to the device.
   void Stop() override;
 
 protected:
   void Execute() override;
+  void WorkerFailed(const std::string& what) override;
 
 private:
   std::unique_ptr<TFirmDownloader> FDownloader;

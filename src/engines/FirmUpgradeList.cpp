@@ -24,6 +24,7 @@ TFirmUpgradeList::~TFirmUpgradeList() {
     if (m.Items(i)->Downloader()->FileTransceiver == FFileTransceiver.get()) ours.push_back(m.Items(i));
   for (TFirmDownloadThread* t : ours) t->RequestStop();
   for (TFirmDownloadThread* t : ours) m.Remove(t);
+  m.WaitRetired();
 }
 
 bool TFirmUpgradeList::Open() {
@@ -122,6 +123,7 @@ bool TFirmUpgradeList::AnyFailed() const {
 
 bool TFirmUpgradeList::Tick() {
   TFirmDownloadManager& m = FirmDownloadManager();
+  m.Reap();
   bool running = false;
   for (size_t i = 0; i < m.Count(); ++i) {
     TFirmDownloadThread* t = m.Items(i);
@@ -133,15 +135,23 @@ bool TFirmUpgradeList::Tick() {
     const int pct = d.TransPercent();
     // A worker that reported its end may still be on its way out; it is freed once gone.
     if ((s != fdsDone && s != fdsError) || t->IsRunning()) running = true;
+    if (row.Sync == svStopping) continue;  // FinishStopping decides
     if (s == row.LastState && pct == row.Progress) continue;
     if (s == fdsDone) {
       row.Progress = 100;
       row.Sync = svSynchronized;
       row.Brief = FirmStateText(fdsDone);
+      if (!d.ReportedVersion.empty())
+        row.Brief += ", " + EngineText("DM_LABEL_UnitVersion", "version") + " " + d.ReportedVersion;
     } else if (s == fdsError) {
       row.Progress = 0;
       row.Sync = svUnsynchronized;
       row.Brief = d.ErrorStr;
+    } else if (s == fdsReboot || s == fdsRebootWait || s == fdsCheckVersion) {
+      // The image is sent; the unit restarts and installs it.
+      row.Progress = 100;
+      row.Sync = svInstalling;
+      row.Brief = FirmStateText(s);
     } else {
       row.Progress = pct;
       row.Brief = FirmStateText(s);
@@ -150,8 +160,31 @@ bool TFirmUpgradeList::Tick() {
     }
     row.LastState = s;
   }
+  if (FinishStopping()) running = true;
   if (!running) m.Clear();
   return running;
+}
+
+bool TFirmUpgradeList::FinishStopping() {
+  bool waiting = false;
+  for (size_t i = FRows.size(); i-- > 0;) {
+    TFirmRow& row = FRows[i];
+    if (row.Sync != svStopping) continue;
+    TFirmDownloadThread* t = ThreadOf(row.ID);
+    if (t && t->IsRunning()) {
+      waiting = true;
+      continue;
+    }
+    if (t) FirmDownloadManager().Remove(t);  // ended: no wait
+    if (row.RemoveWhenStopped) {
+      FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    row.Sync = svUnsynchronized;
+    row.Progress = 0;
+    row.Brief = "stopped";
+  }
+  return waiting;
 }
 
 bool TFirmUpgradeList::AnyInProgress() const {
@@ -160,9 +193,26 @@ bool TFirmUpgradeList::AnyInProgress() const {
   return false;
 }
 
+int TFirmUpgradeList::UpgradingCount() const {
+  int n = 0;
+  for (const auto& r : FRows)
+    if (r.Sync != svSynchronized && r.Sync != svUnsynchronized && r.Sync != svStopping) ++n;
+  return n;
+}
+
 void TFirmUpgradeList::StopRow(TFirmRow& row) {
-  if (row.Sync == svSynchronized || row.Sync == svUnsynchronized) return;
-  if (TFirmDownloadThread* t = ThreadOf(row.ID)) FirmDownloadManager().Remove(t);
+  if (row.Sync == svSynchronized || row.Sync == svUnsynchronized || row.Sync == svStopping) return;
+  if (TFirmDownloadThread* t = ThreadOf(row.ID)) {
+    t->RequestStop();
+    if (t->IsRunning()) {
+      // The worker ends on its own (a wait is cut short, an exchange runs to
+      // its time-out); the window does not wait for it.
+      row.Sync = svStopping;
+      row.Brief = EngineText("DM_LABEL_Stopping", "Stopping");
+      return;
+    }
+    FirmDownloadManager().Remove(t);
+  }
   row.Sync = svUnsynchronized;
   row.Progress = 0;
   row.Brief = EngineText("DM_LABEL_Stopped", "stopped");
@@ -171,7 +221,8 @@ void TFirmUpgradeList::StopRow(TFirmRow& row) {
 void TFirmUpgradeList::Remove(size_t index) {
   if (index >= FRows.size()) return;
   StopRow(FRows[index]);
-  FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(index));
+  if (FRows[index].Sync == svStopping) FRows[index].RemoveWhenStopped = true;
+  else FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void TFirmUpgradeList::ClearFinished() {
@@ -184,14 +235,12 @@ void TFirmUpgradeList::ClearFailed() {
 
 void TFirmUpgradeList::ClearAll() {
   StopAll();
-  FRows.clear();
+  for (auto& r : FRows)
+    if (r.Sync == svStopping) r.RemoveWhenStopped = true;
+  std::erase_if(FRows, [](const TFirmRow& r) { return r.Sync != svStopping; });
 }
 
 void TFirmUpgradeList::StopAll() {
   Tick();  // an upgrade that has just ended shows its outcome, not "stopped"
-  // All are told at once, then each is waited for, so one slow unit does not hold up the others.
-  for (auto& r : FRows)
-    if (r.Sync != svSynchronized && r.Sync != svUnsynchronized)
-      if (TFirmDownloadThread* t = ThreadOf(r.ID)) t->RequestStop();
   for (auto& r : FRows) StopRow(r);
 }

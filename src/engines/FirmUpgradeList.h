@@ -24,12 +24,13 @@ struct TFirmRow {
   std::string IP;
   std::string Name;
   std::string ID;  // the IP node's ID, the key of its upgrade
-  int Sync = 3;    // TSyncValue: 3 in progress, 1 done, 2 failed
+  int Sync = 3;    // TSyncValue: 3 in progress, 4 installing, 5 stopping, 1 done, 2 failed
   int Progress = 0;
   std::string Brief;
   int LastState = -1;  // the engine state last shown
   std::string Package;         // what the upgrade installs, for Retry failed
   TFirmwarePackageInfo Info{};
+  bool RemoveWhenStopped = false;  // removed or cleared while stopping: goes once its worker has ended
 };
 
 enum TFirmAddResult { farAdded, farDuplicate, farFailed };
@@ -56,14 +57,20 @@ public:
   size_t RetryFailed();
   bool AnyFailed() const;
 
-  // Deletes a row, stopping its upgrade first when it is still in progress.
+  // Deletes a row. An upgrade still in progress is told to stop without
+  // waiting: its row reads "stopping" until the worker has ended (a unit in its
+  // restart may take many seconds), then goes.
   void Remove(size_t index);
   void ClearFinished();
   void ClearFailed();
   void ClearAll();
-  // Stops every upgrade still in progress (rows stay, marked failed).
+  // Tells every upgrade still in progress to stop, without waiting: the rows
+  // read "stopping", then "stopped" (failed) once Tick sees the worker ended.
   void StopAll();
+  // Rows still upgrading or stopping.
   bool AnyInProgress() const;
+  // Rows still upgrading (stopping ones not counted).
+  int UpgradingCount() const;
 
   const std::vector<TFirmRow>& Rows() const { return FRows; }
   int IndexOf(const std::string& id) const;
@@ -74,6 +81,8 @@ private:
   bool StartRow(TFirmRow& row);
   TFirmDownloadThread* ThreadOf(const std::string& id) const;
   void StopRow(TFirmRow& row);
+  // Rows whose stopped worker has ended become "stopped" (or go); true while one still runs.
+  bool FinishStopping();
 
   std::unique_ptr<TFileTransceiver> FFileTransceiver;
   std::unique_ptr<TParamTransceiver> FParamTransceiver;

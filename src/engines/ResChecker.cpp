@@ -9,6 +9,7 @@ bool TResChecker::DoCheck() {
   std::string md5;
   double time = 0;
   if (Transceiver) r = Transceiver->QueryRes(IP, ResID, md5, time);
+  ResultCode = r;
   if (r == 0) {
     ResMD5 = md5;
     DownloadTime = time;
@@ -31,7 +32,13 @@ void TResCheckThread::Execute() {
   if (!StopRequested()) FChecker->DoCheck();
 }
 
+void TResCheckThread::WorkerFailed(const std::string& what) {
+  FChecker->ResultCode = 255;
+  FChecker->ErrorStr = what;
+  FChecker->State = rcsError;  // published last
+}
+
 void TResCheckThread::Stop() {
   RequestStop();
-  WaitEnded(kStopWaitMs);
+  WaitEnded(StopWaitMs);
 }

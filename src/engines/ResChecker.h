@@ -21,6 +21,7 @@ public:
   TFileTransceiver* Transceiver = nullptr;  // not owned
   std::string RefID;
   std::string ErrorStr;
+  uint8_t ResultCode = 0;    // the query's result (0, 254, 255 or the device's code)
   std::string RefMD5;        // 16 raw bytes the caller expects
   std::string ResMD5;        // 16 raw bytes the device reported
   double DownloadTime = 0;   // the device's receive time (TDateTime)
@@ -42,6 +43,7 @@ public:
 
 protected:
   void Execute() override;
+  void WorkerFailed(const std::string& what) override;
 
 private:
   std::unique_ptr<TResChecker> FChecker;

@@ -14,13 +14,19 @@ TResDownloadSession::TResDownloadSession(TProject& project, std::vector<TTableKi
     r.Name = n->Name;
     r.ID = n->ID;
     r.Progress.assign(FChain.size(), 0);
+    r.Checks.assign(FChain.size(), TTableCheck{});
     FRows.push_back(std::move(r));
   }
 }
 
 TResDownloadSession::~TResDownloadSession() {
-  // The run's workers use the transceiver: they go first.
+  // The run's workers use the transceiver: they go first, the ones that
+  // outlasted their stop wait included.
   FRun.reset();
+  if (TEngineRuntime::Current()) {
+    ResDownloadManager().WaitRetired();
+    ResCheckManager().WaitRetired();
+  }
 }
 
 void TResDownloadSession::SetTransceiver(std::unique_ptr<TFileTransceiver> t) { FTransceiver = std::move(t); }
@@ -82,6 +88,7 @@ TResStartResult TResDownloadSession::StartRows(TResWorkType work, bool clearAll,
   for (auto& r : FRows) {
     const bool taken = take(r), cleared = AllResources() && (clearAll || taken);
     if (taken || cleared) r.Failed = false;
+    if (clearAll || taken) r.Checks.assign(FChain.size(), TTableCheck{});
     if (cleared) {
       r.Brief.clear();
       r.Sync = svUnchecked;
@@ -107,6 +114,7 @@ void TResDownloadSession::ShowRunRows() {
     if (!r) continue;
     r->Sync = rr.Sync;
     r->Progress = rr.Progress;
+    r->Checks = rr.Checks;
     r->Brief = rr.Brief;
     r->Failed = rr.Failed;
   }

@@ -22,6 +22,7 @@ struct TResGridRow {
   std::string ID;  // the IP node's ID, the row's key
   int Sync = svUnchecked;
   std::vector<int> Progress;  // one bar per table of the chain
+  std::vector<TTableCheck> Checks;  // the last check run: one verdict per table
   std::string Brief;
   bool Failed = false;  // the last run ended this row with an error
 };

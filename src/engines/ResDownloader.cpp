@@ -151,6 +151,13 @@ void TResDownloadThread::Execute() {
     TResDownloaderState s = d.State;
     if (s == rdsDone || s == rdsError) break;
   }
+  const TResDownloaderState s = d.State;
+  if (StopRequested() && (s == rdsTrans || s == rdsEnd)) d.CancelDownload();
+}
+
+void TResDownloadThread::WorkerFailed(const std::string& what) {
+  FDownloader->ErrorStr = what;
+  FDownloader->State = rdsError;  // published last
 }
 
 void TResDownloadThread::RequestStop() {
@@ -161,7 +168,5 @@ void TResDownloadThread::RequestStop() {
 void TResDownloadThread::Stop() {
   RequestStop();
   if (!FirstStop()) return;
-  WaitEnded(kStopWaitMs);
-  TResDownloaderState s = FDownloader->State;
-  if (s == rdsTrans || s == rdsEnd) FDownloader->CancelDownload();
+  WaitEnded(StopWaitMs);
 }

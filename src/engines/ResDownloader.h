@@ -75,8 +75,9 @@ public:
   TResDownloadThread() { Reset(); }
   ~TResDownloadThread() override { Join(); }
   TResDownloader* Downloader() const { return FDownloader.get(); }
-  // Tells the thread to stop, waits for it up to 5000 ms, and cancels a download
-  // that is between its request and its end.
+  // Tells the thread to stop and waits for it up to 5000 ms. A download stopped
+  // between its request and its end is cancelled by the worker itself on its
+  // way out, so the cancel never runs beside the worker's own exchange.
   void Stop() override;
   void RequestStop() override;
   // A fresh downloader in place of the old one (only while the thread is not running).
@@ -84,6 +85,7 @@ public:
 
 protected:
   void Execute() override;
+  void WorkerFailed(const std::string& what) override;
 
 private:
   std::unique_ptr<TResDownloader> FDownloader;

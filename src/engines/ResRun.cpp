@@ -71,6 +71,7 @@ bool TResRun::Start(TResWorkType work, const std::vector<TIPNode*>& nodes) {
     row.RefID = n->ID;
     row.Sync = svDownloading;
     row.Progress.assign(FChain.size(), 0);
+    row.Checks.assign(FChain.size(), TTableCheck{});
     FRowIndex.emplace(row.RefID, FRows.size());
     FRows.push_back(std::move(row));
   }
@@ -160,7 +161,10 @@ bool TResRun::TickCheck() {
     if (!row || row->Done) continue;
     TResCheckState s = c->State;
     if (s == rcsNone || t->IsRunning()) continue;
-    if (s == rcsError) {
+    const TTableCheck verdict = VerdictOf(*c);
+    row->Checks[row->Step] = verdict;
+    if (verdict.Verdict == tvError) {
+      // The query failed: the unit's chain ends here.
       row->Sync = svUnsynchronized;
       row->Brief = c->ErrorStr;
       row->Done = true;
@@ -168,27 +172,23 @@ bool TResRun::TickCheck() {
       continue;
     }
     row->Progress[row->Step] = 100;
-    const bool same = c->Synchronized();
     if (single) {
-      row->Sync = same ? svSynchronized : svUnsynchronized;
-      row->Brief = UpdateTimeBrief(c->DownloadTime);
+      row->Sync = verdict.Verdict == tvSynchronized ? svSynchronized : svUnsynchronized;
+      row->Brief = verdict.Verdict == tvNotHeld ? VerdictText(verdict) : UpdateTimeBrief(c->DownloadTime);
       row->Done = true;
       continue;
     }
-    // A unit found out of date once stays out of date for the rest of its chain,
-    // but only a table that differs turns its column red.
-    if (!same) {
-      row->Sync = svUnsynchronized;
-      FColours[row->Step] = bcRed;
-    } else if (row->Step == 0 || row->Sync != svUnsynchronized) {
-      row->Sync = svSynchronized;
-    }
-    if (row->Step <= 1) row->Brief = UpdateTimeBrief(c->DownloadTime);
+    // A table that differs (or is not held) is shown in its own cell; the
+    // remaining tables are still checked. The row stays in progress until its
+    // last table, then reads Synchronized only when every table is.
+    if (verdict.Verdict != tvSynchronized) FColours[row->Step] = bcRed;
+    if (row->Step <= 1 && verdict.Verdict != tvNotHeld) row->Brief = UpdateTimeBrief(c->DownloadTime);
     if (row->Step + 1 < FChain.size()) {
       m.Remove(t);
       ++row->Step;
       StartCheckStep(*row);
     } else {
+      row->Sync = AllSynchronized(row->Checks) ? svSynchronized : svUnsynchronized;
       row->Brief = EngineText("DM_LABEL_Finished", "finished");
       row->Done = true;
     }

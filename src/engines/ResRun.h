@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engines/TableVerdict.h"
 #include "tables/ResourceTable.h"
 
 class TDownloadPlanner;
@@ -18,8 +19,15 @@ class TFileTransceiver;
 class TIPNode;
 
 enum TResWorkType : int { rwtNone = 0, rwtDownload = 1, rwtCheck = 2 };
-// The Sychronize column's values.
-enum TSyncValue { svUnchecked = 0, svSynchronized = 1, svUnsynchronized = 2, svDownloading = 3 };
+// The Sychronize column's values (the firmware window adds its last two).
+enum TSyncValue {
+  svUnchecked = 0,
+  svSynchronized = 1,
+  svUnsynchronized = 2,
+  svDownloading = 3,
+  svInstalling = 4,  // the unit reboots and installs
+  svStopping = 5,    // told to stop, the worker has not ended yet
+};
 enum TBarColour { bcDefault, bcGreen, bcRed };
 
 struct TResRunRow {
@@ -27,6 +35,7 @@ struct TResRunRow {
   std::string RefID;  // the unit's ID
   int Sync = svUnchecked;
   std::vector<int> Progress;  // one bar per table of the chain
+  std::vector<TTableCheck> Checks;  // check runs: one verdict per table of the chain
   std::string Brief;
   size_t Step = 0;  // the table being worked on
   bool Done = false;

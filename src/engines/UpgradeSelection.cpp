@@ -1,5 +1,6 @@
 #include "engines/UpgradeSelection.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engines/EngineText.h"
@@ -59,6 +60,34 @@ std::string TUpgradeSelection::CheckOK() const {
   for (const auto& r : FRows)
     if (r.Select) return {};
   return EngineText("DM_ERR_SelUpgradeNode", "Please select upgrade node!");
+}
+
+namespace {
+// Fills the first "%s" (or "%d") of `format` with each value in turn.
+std::string Fill(std::string format, const std::vector<std::string>& values) {
+  size_t from = 0;
+  for (const auto& v : values) {
+    size_t s = format.find("%s", from), d = format.find("%d", from);
+    size_t at = std::min(s, d);
+    if (at == std::string::npos) break;
+    format.replace(at, 2, v);
+    from = at + v.size();
+  }
+  return format;
+}
+}  // namespace
+
+std::string TUpgradeSelection::PackageText() const {
+  if (FPackage.empty()) return {};
+  return Fill(EngineText("DM_LABEL_PackageInfo", "Device type: %s    Version: %s"), {FInfo.DevType, FInfo.FirmVersion});
+}
+
+std::string TUpgradeSelection::ConfirmText() const {
+  int n = 0;
+  for (const auto& r : FRows)
+    if (r.Select) ++n;
+  return Fill(EngineText("DM_QUERY_ConfirmUpgrade", "Upgrade %d unit(s) with firmware for %s, version %s?"),
+              {std::to_string(n), FInfo.DevType, FInfo.FirmVersion});
 }
 
 void TUpgradeSelection::SelectAll(bool on) {

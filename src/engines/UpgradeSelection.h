@@ -29,6 +29,10 @@ public:
   bool ChoosePackage(const std::string& path, std::string* why = nullptr);
   // "" when the window may close with OK, else the message to show.
   std::string CheckOK() const;
+  // What the chosen package holds ("Device type: … Version: …"), or "".
+  std::string PackageText() const;
+  // The question before the upgrades start: how many units, with which package.
+  std::string ConfirmText() const;
   void SelectAll(bool on);
   // The selected units, top to bottom.
   std::vector<TIPNode*> SelectedNodes() const;

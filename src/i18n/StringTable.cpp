@@ -477,6 +477,17 @@ constexpr std::array kTable = {
     TLangKey{DM, "DM_TIP_BulkStopped", "Stopped"},
     TLangKey{DM, "DM_ERR_PilotFailed", "A pilot unit failed: the other units are held."},
     TLangKey{DM, "DM_TIP_SkipCurrent", "Skipped: already at this version"},
+    // Truthful verdicts, defaults and firmware stops
+    TLangKey{DM, "DM_ERR_WorkerFailed", "Unexpected error:"},
+    TLangKey{DM, "DM_LABEL_TableDiffers", "Differs"},
+    TLangKey{DM, "DM_LABEL_TableNotHeld", "Not held"},
+    TLangKey{DM, "DM_LABEL_Installing", "Installing"},
+    TLangKey{DM, "DM_LABEL_Stopping", "Stopping"},
+    TLangKey{DM, "DM_LABEL_UnitVersion", "version"},
+    TLangKey{DM, "DM_LABEL_PackageInfo", "Device type: %s    Version: %s"},
+    TLangKey{DM, "DM_QUERY_ConfirmUpgrade", "Upgrade %d unit(s) with firmware for %s, version %s?"},
+    TLangKey{DM, "DM_QUERY_ExitStopsUpgrades", "%d firmware upgrade(s) are still running. Exit and stop them?"},
+    TLangKey{DM, "DM_QUERY_WriteDefaults", "%d item(s) still hold library defaults, not values read from the device. Write them to the device too?"},
 };
 }  // namespace
 

@@ -131,8 +131,10 @@ void TDevicePage::BuildRows() {
       if (IsPropertyPage() && editable) editor->PostImmediately = true;
       r->Editor = std::move(editor);
       TPTBaseProperties* raw = r->Editor.get();
+      TParamValueItem* value = r->Value;
       FRows.push_back(std::move(r));
       raw->SetInitParam(true);
+      value->SetOrigin(TValueOrigin::Default);
     }
   };
   if (IsPropertyPage()) {
@@ -147,61 +149,6 @@ void TDevicePage::ApplyRowLanguage() {
     if (r->IsGroup) r->Row->Caption = r->Group->FPCLabel.CurrLangLabel();
     else r->Row->Caption = r->Item->FPCLabel.CurrLangLabel();
   }
-}
-
-// ---- values ----------------------------------------------------------------------------
-
-void TDevicePage::LoadFromStore() {
-  if (!FView || !FStores) return;
-  TDeviceValueStore* store = FStores->GetByID(FDeviceID);
-  if (!store) return;
-  TStoreValues& list = IsPropertyPage() ? store->PropertyValues : store->ParamValues;
-  for (const auto& sv : list) {
-    // Every row of the item takes the value, so duplicated rows stay in step.
-    for (int i = 0; i < FParamValueManager.ItemCount(); ++i) {
-      TParamValueItem* it = FParamValueManager.GetItems(i);
-      if (it->FParamDefine->FID != sv->ID) continue;
-      it->SetValueStr(sv->Value);
-      it->FModified = false;
-    }
-  }
-}
-
-void TDevicePage::SaveToStore() {
-  if (!FView || !FStores) return;
-  CommitEdits();
-  TDeviceValueStore* store = FStores->GetByID(FDeviceID);
-  bool changed = false;
-  if (!store) {
-    store = FStores->CreateNew(FDeviceID);
-    changed = true;
-  }
-  TStoreValues& list = IsPropertyPage() ? store->PropertyValues : store->ParamValues;
-  for (int i = 0; i < FParamValueManager.ItemCount(); ++i) {
-    TParamValueItem* it = FParamValueManager.GetItems(i);
-    const int32_t id = it->FParamDefine->FID;
-    TStoreValue* old = list.FindByID(id);
-    if (!old || old->Value != it->FValueStr) changed = true;
-    list.SetValueByID(id, it->FValueStr);
-  }
-  // The parameter page reports a change too, so the project asks to be saved
-  // and stored edits are not lost on close.
-  if ((IsPropertyPage() || changed) && OnProjectChange) OnProjectChange();
-}
-
-void TDevicePage::ParamChange(int32_t id, const std::string&, const std::string& newValue) {
-  FModified = true;
-  for (int i = 0; i < FParamValueManager.ItemCount(); ++i) {
-    TParamValueItem* it = FParamValueManager.GetItems(i);
-    if (it->FParamDefine->FID != id) continue;
-    it->SetValueStr(newValue);
-    it->FModified = true;
-  }
-}
-
-void TDevicePage::CommitEdits() {
-  for (const auto& r : FRows)
-    if (r->Editor && r->Editable) r->Editor->SetRefreshValue(true);
 }
 
 // ---- transfers ----------------------------------------------------------------------------
@@ -233,6 +180,11 @@ void TDevicePage::StartDownloadModified() { Start(TTransferOp::DownloadModified)
 void TDevicePage::Start(TTransferOp op) {
   if (Running() || !FView || !FExchange) return;
   if (op != TTransferOp::Upload) CommitEdits();
+  if (op == TTransferOp::DownloadAll) {
+    // Library defaults are not the unit's values: writing them needs a yes.
+    const int defaults = DefaultsToWrite();
+    if (defaults > 0 && !ConfirmWriteDefaults(defaults)) return;
+  }
   FOp = op;
   int max = 0;
   if (op == TTransferOp::Upload) {
@@ -402,11 +354,16 @@ void TDevicePage::StepWait() {
             TParamValueItem* it = FParamValueManager.GetItems(i);
             if (it->FParamDefine != FCurItem) continue;
             it->SetCommValueStr(data);
+            it->SetOrigin(TValueOrigin::Device);
             it->FModified = false;
           }
         }
       } else {
         FWroteAny = true;
+        for (int i = 0; i < FParamValueManager.ItemCount(); ++i) {
+          TParamValueItem* it = FParamValueManager.GetItems(i);
+          if (it->FParamDefine == FCurItem) it->MarkWritten();
+        }
       }
       ++FIndex;
       ++FProgressPos;
@@ -444,48 +401,6 @@ void TDevicePage::Stop() {
   FState = tsNone;
   FIndex = 0;
   FCurItem = nullptr;
-}
-
-// ---- parameter files ----------------------------------------------------------------------
-
-void TDevicePage::SaveParamFile(const std::string& fileName) {
-  if (!FView) return;
-  CommitEdits();
-  std::vector<bool> flags;
-  for (int i = 0; i < FParamValueManager.ItemCount(); ++i) flags.push_back(FParamValueManager.GetItems(i)->FModified);
-  try {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("Root");
-    SetAttr(root, "PVFVer", std::string("PVF2016V1"));
-    pugi::xml_node view = root.append_child("View");
-    FView->SaveViewNode(view);
-    pugi::xml_node values = root.append_child("ParamValues");
-    FParamValueManager.SaveParamValueToNode(values);
-    SaveXmlFile(doc, fileName);
-  } catch (...) {
-    // A failed write keeps the items' modified flags as they were.
-    for (size_t i = 0; i < flags.size(); ++i) FParamValueManager.GetItems(static_cast<int>(i))->FModified = flags[i];
-    throw;
-  }
-  FModified = false;
-  FIsNew = false;
-}
-
-void TDevicePage::LoadParamFile(const std::string& fileName) {
-  pugi::xml_document doc;
-  LoadXmlFile(doc, fileName);
-  pugi::xml_node root = doc.child("Root");
-  if (!root || !root.attribute("PVFVer")) ErrorMsg(LangStr("DM_ERR_InvalidVersion"));
-  auto view = std::make_unique<TDeviceView>();
-  view->FLibPath = ViewLib().FLibPath;
-  view->LoadViewNode(root.child("View"));
-  // The file is good: only now the page gives up what it showed.
-  ClearRows();
-  FView = std::move(view);
-  BuildRows();
-  FParamValueManager.LoadParamValueFromNode(root.child("ParamValues"));
-  FModified = false;
-  FIsNew = false;
 }
 
 std::string SelView(const std::string& deviceType, const std::string& deviceClass,

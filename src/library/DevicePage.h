@@ -4,6 +4,11 @@
 // project, the parameter file, and the Upload / Download All / Download
 // Modified transfers driven by explicit ticks (a 50 ms timer in the desktop
 // program) over the polled exchanges of IParamExchange.
+//
+// Each value knows where it came from (TValueOrigin): a library default is
+// drawn as such, never counts as modified and is never stored; Download All
+// asks before writing defaults. Rows and transfers: DevicePage.cpp; values,
+// store and files: DevicePageValues.cpp.
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +66,9 @@ public:
   std::function<bool(const TPermission*)> CheckPermission;
   // Shows a transfer's final message (default: MsgBox).
   std::function<void(const std::string&)> OnMessage;
+  // Asks before Download All writes `count` library defaults to the unit
+  // (default: GetYN); false leaves the transfer unstarted.
+  std::function<bool(int count)> ConfirmDefaults;
   void SetViewID(const std::string& viewID) { FViewID = viewID; }
   const std::string& ViewID() const { return FViewID; }
 
@@ -85,6 +93,8 @@ public:
   void SaveToStore();
   void ParamChange(int32_t id, const std::string& oldValue, const std::string& newValue);
   void CommitEdits();  // RefreshValue on every editor
+  // Items Download All would write whose value is still the library default.
+  int DefaultsToWrite() const;
   bool Modified() const { return FModified; }
   bool IsNew() const { return FIsNew; }
 
@@ -133,6 +143,7 @@ protected:
   std::string ItemMsg(bool timeout) const;
   bool Upload() const { return FOp == TTransferOp::Upload; }
   bool WillWrite(const TBaseParam* item, TParamValueItem* value) const;
+  bool ConfirmWriteDefaults(int count) const;
 
   TParamType FKind;
   std::unique_ptr<TDeviceView> FView;

@@ -10,6 +10,17 @@ void TParamValueItem::SetValueStr(const std::string& text) {
   if (FControl && FControl->Row) FControl->SetParamValue(text);
 }
 
+void TParamValueItem::SetOrigin(TValueOrigin origin) {
+  FOrigin = origin;
+  FEdited = origin == TValueOrigin::User;
+  if (FControl && FControl->Row) FControl->Row->SetMarks(IsDefault(), FEdited);
+}
+
+void TParamValueItem::MarkWritten() {
+  // The unit holds the value now, whatever its source was.
+  SetOrigin(TValueOrigin::Device);
+}
+
 int32_t TParamValueItem::DataTypeID() const {
   return FParamDefine && FParamDefine->FDPType ? FParamDefine->FDPType->FID : -1;
 }
@@ -46,9 +57,10 @@ TParamValueItem* TParamValueManager::GetItems(int index) const {
 void TParamValueManager::ResetToDefaultValue() {
   for (const auto& e : FValueItemList) {
     TParamValueItem& it = *e.second;
+    it.SetOrigin(TValueOrigin::Default);
     it.SetValueStr(it.FParamDefine->FParamType == ptProperty ? it.FParamDefine->FValue
                                                              : it.FParamDefine->FDefaultValue);
-    it.FModified = true;
+    it.FModified = false;
   }
 }
 
@@ -57,6 +69,7 @@ void TParamValueManager::LoadParamValueFromNode(const pugi::xml_node& node) {
     if (n.type() != pugi::node_element) continue;
     const int32_t id = AttrReqInt(n, "ID");
     if (TParamValueItem* it = GetItemByID(id)) {
+      it->SetOrigin(TValueOrigin::File);
       it->SetValueStr(AttrText(n, "Value"));
       it->FModified = false;
     }

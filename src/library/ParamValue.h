@@ -11,12 +11,24 @@
 class TBaseParam;
 class TPTBaseProperties;
 
+// Where an item's value came from. A library default is never the device's
+// value: it is drawn as a default and never counts as modified.
+enum class TValueOrigin { Default, Device, Store, File, User };
+
 class TParamValueItem {
 public:
   std::string FValueStr;
   TBaseParam* FParamDefine = nullptr;  // not owned
   bool FModified = false;
   TPTBaseProperties* FControl = nullptr;  // the row's editor, not owned
+  TValueOrigin FOrigin = TValueOrigin::Default;
+  bool FEdited = false;  // changed by the user since the last transfer of the item
+
+  bool IsDefault() const { return FOrigin == TValueOrigin::Default; }
+  // The value now comes from `origin`; a user edit marks the item edited, any
+  // other source (and a write to the device) clears the mark.
+  void SetOrigin(TValueOrigin origin);
+  void MarkWritten();
 
   TBaseParam* ParamDefine() const { return FParamDefine; }
   const std::string& ValueStr() const { return FValueStr; }
@@ -42,6 +54,7 @@ public:
   TParamValueItem* GetItems(int index) const;
   void Clear() { FValueItemList.clear(); }
 
+  // Every item shows its library value, as a default: neither modified nor edited.
   void ResetToDefaultValue();
   // Every child: required "ID", "Value"; values for unknown IDs are ignored.
   void LoadParamValueFromNode(const pugi::xml_node& node);

@@ -152,9 +152,7 @@ std::string FormatFloat00(double value) {
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
   std::string s(buf, r.ptr);
   if (s == "-0.00") s = "0.00";
-  // The ".00" pattern has no digit before the point: 0.5 gives ".50".
-  if (s.compare(0, 2, "0.") == 0) s.erase(0, 1);
-  else if (s.compare(0, 3, "-0.") == 0) s.erase(1, 1);
+  // A digit before the point always: 0.5 shows as "0.50", as a number reads.
   size_t p = s.find('.');
   if (p != std::string::npos) s.replace(p, 1, DecimalSep());
   return s;
@@ -387,8 +385,17 @@ std::string DecodeDPTValue(int32_t id, const std::string& bytes, const std::stri
       std::memcpy(&f, &u, 4);
       return FormatFloat00(f);
     }
-    case DPT8_DateTime:
-      return {};
+    case DPT8_DateTime: {
+      // The encoding's six bytes read back: day, month, year - 2000, hour, minute, second.
+      NeedBytes(bytes, 6, "a date and time");
+      auto b = [&](int i) { return static_cast<unsigned char>(bytes[static_cast<size_t>(i)]); };
+      const int d = b(0) & 31, m = b(1) & 15, y = 2000 + (b(2) & 127);
+      if (!IsValidDate(y, m, d))
+        throw EConvertError("malformed reply: " + std::to_string(m) + "/" + std::to_string(d) + "/" +
+                            std::to_string(y) + " is not a valid date");
+      return MyDateToStr_EN(EncodeDateTime(y, m, d)) + " " + AnsiStr_z(b(3) & 31, 2) + ":" +
+             AnsiStr_z(b(4) & 63, 2) + ":" + AnsiStr_z(b(5) & 63, 2);
+    }
     case DPT8_ShortString:
     case DPT14_String:
     case DPT17_Mac:

@@ -46,5 +46,5 @@ std::string EncodeDPTVersion(const std::string& text);
 std::string DecodeDPTVersion(const std::string& bytes);
 std::string EncodeDPTIP(const std::string& text);
 std::string DecodeDPTIP(const std::string& bytes);
-// A number formatted with the pattern ".00" and the user's decimal separator.
+// A number with two decimals, a digit before the point ("0.50"), and the user's decimal separator.
 std::string FormatFloat00(double value);

@@ -56,9 +56,14 @@ void TPTBaseProperties::SetInitParam(bool value) {
   SetParamValue(Param->FDefaultValue);
 }
 
+void TPTBaseProperties::ShowInRow(const TParamVariant& rowValue) {
+  Row->OutOfRange = IsOutOfRange(rowValue);
+  Row->Show(rowValue);
+}
+
 void TPTBaseProperties::SetParamValue(const TParamVariant& value) {
   TParamVariant shown = ToRowValue(value);
-  if (Row) Row->Show(shown);
+  if (Row) ShowInRow(shown);
   FLastValue = VariantToText(RowValue(shown));
   FTyped = false;
   FHasPending = false;
@@ -78,7 +83,7 @@ void TPTBaseProperties::Notify(const std::string& newValue) {
 bool TPTBaseProperties::UserEdit(const TParamVariant& value) {
   if (!Row) return false;
   if (NotifiesAtOnce()) {
-    Row->Show(ToRowValue(value));
+    ShowInRow(ToRowValue(value));
     const std::string now = ParamValueText();
     if (now != FLastValue) Notify(now);
     return true;
@@ -98,7 +103,7 @@ bool TPTBaseProperties::CommitEdit() {
   if (!FHasPending) return true;
   FLastError.clear();
   if (!Validate(FPending)) return false;
-  Row->Show(ToRowValue(FPending));
+  ShowInRow(ToRowValue(FPending));
   FHasPending = false;
   const std::string now = ParamValueText();
   if (FTyped && now != FLastValue) Notify(now);
@@ -196,6 +201,11 @@ bool TPTSpinEditProperties::UserEdit(const TParamVariant& value) {
   int64_t n = ToInt(value);
   if (MinValue <= MaxValue) n = std::clamp(n, MinValue, MaxValue);
   return TPTBaseProperties::UserEdit(n);
+}
+
+bool TPTSpinEditProperties::IsOutOfRange(const TParamVariant& rowValue) const {
+  const int64_t n = ToInt(rowValue);
+  return MinValue <= MaxValue && (n < MinValue || n > MaxValue);
 }
 
 TParamVariant TPTSpinEditProperties::ToRowValue(const TParamVariant& v) const { return ToInt(v); }

@@ -28,9 +28,20 @@ public:
   std::string Caption;
   bool ReadOnly = false;
   TParamVariant Value;              // what the row shows
+  // How the value is drawn: a library default (not the device's value), edited
+  // since the last transfer, or outside the item's limits as received.
+  bool IsDefault = false;
+  bool Edited = false;
+  bool OutOfRange = false;
   std::function<void()> OnChanged;  // the grid redraws the row
   void Show(TParamVariant v) {
     Value = std::move(v);
+    if (OnChanged) OnChanged();
+  }
+  void SetMarks(bool isDefault, bool edited) {
+    if (IsDefault == isDefault && Edited == edited) return;
+    IsDefault = isDefault;
+    Edited = edited;
     if (OnChanged) OnChanged();
   }
 };
@@ -73,6 +84,9 @@ protected:
   virtual TParamVariant RowlessValue() const { return std::string(); }
   virtual bool NotifiesAtOnce() const { return false; }  // check box, combo box, spin editor
   virtual bool Validate(const TParamVariant&) { return true; }
+  // A row value outside the kind's limits (shown as it is, with a warning).
+  virtual bool IsOutOfRange(const TParamVariant&) const { return false; }
+  void ShowInRow(const TParamVariant& rowValue);
   void Notify(const std::string& newValue);
   int TextLimit() const;  // 2 × the data type's length (0: no limit)
 public:
@@ -155,7 +169,9 @@ class TPTSpinEditProperties : public TPTBaseProperties {
 public:
   const char* KindName() const override { return "SpinEdit"; }
   int64_t MinValue = 0, MaxValue = 0;
-  // The spin editor keeps the user's number within MinValue..MaxValue.
+  // The spin editor keeps the user's number within MinValue..MaxValue (when
+  // MinValue <= MaxValue; equal limits allow that one value). A value set from
+  // the device or the store is kept and shown as it is, even outside them.
   bool UserEdit(const TParamVariant& value) override;
 
 protected:
@@ -164,6 +180,7 @@ protected:
   TParamVariant RowValue(const TParamVariant& rowValue) const override;
   TParamVariant RowlessValue() const override { return int64_t{0}; }
   bool NotifiesAtOnce() const override { return true; }
+  bool IsOutOfRange(const TParamVariant& rowValue) const override;
 };
 
 class TPTTextEditProperties : public TPTBaseProperties {

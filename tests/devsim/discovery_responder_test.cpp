@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "WaitUntil.h"
 #include "devsim/DevSim.h"
 #include "devsim/DiscoveryResponder.h"
 #include "net/CommLog.h"
@@ -84,7 +85,7 @@ struct TDiscoveryRig {
 TEST(DiscoveryResponder, FivePassesListEveryUnitOnceFromItsOwnAddress) {
   TDiscoveryRig rig(1, 3);
   auto t = rig.Thread(true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(WaitUntil([&] { return t->SendCount() >= 5 && t->FindNodes().size() >= 3; }, 5000));
   t->Stop();
   EXPECT_EQ(t->SendCount(), 5);
   auto found = t->FindNodes();
@@ -108,7 +109,7 @@ TEST(DiscoveryResponder, SmallSearchFindsOnlyTheNodeSoughtAndSetupMovesIt) {
   TNetIPNode ask;
   ask.Nodeid = 2;
   ASSERT_TRUE(t->SmallSearch(ask));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(WaitUntil([&] { return !t->FindNodes().empty(); }, 3000));
   auto found = t->FindNodes();
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].IP, Addr(2, 11));
@@ -128,8 +129,8 @@ TEST(DiscoveryResponder, SmallSearchFindsOnlyTheNodeSoughtAndSetupMovesIt) {
   rec.IP = Addr(2, 50);
   rec.Mask = "255.255.0.0";
   ASSERT_TRUE(t->SetupNode(rec));
+  // The refused set-ups went first: an answer to them would have come before this one.
   ASSERT_TRUE(rig.WaitCount(rig.Setups, 1, 2000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_EQ(rig.Setups.size(), 1u);
   EXPECT_EQ(rig.Setups[0].Oldip, Addr(2, 11));
   EXPECT_EQ(rig.Setups[0].IP, Addr(2, 50));
@@ -143,7 +144,7 @@ TEST(DiscoveryResponder, SmallSearchFindsOnlyTheNodeSoughtAndSetupMovesIt) {
 
   // The unit now answers from its new address.
   ASSERT_TRUE(t->SmallSearch(ask));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(WaitUntil([&] { return t->FindNodes().size() >= 2; }, 3000));
   found = t->FindNodes();
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[1].IP, Addr(2, 50));
@@ -158,8 +159,8 @@ TEST(DiscoveryResponder, NodeIDChangeMatchesSerialAndDeviceType) {
   ASSERT_TRUE(t->ModifyNodeID(wrongType, 9));
   ASSERT_TRUE(t->ModifyNodeID(unit, 0));  // refused with a result code
   ASSERT_TRUE(t->ModifyNodeID(unit, 9));
+  // The wrong-type request went first: an answer to it would have come before these.
   ASSERT_TRUE(rig.WaitCount(rig.IDReplies, 2, 2000));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_EQ(rig.IDReplies.size(), 2u);
   EXPECT_EQ(rig.IDReplies[0].Replyver, 1);
   EXPECT_EQ(rig.IDReplies[0].Nodeid, 2);

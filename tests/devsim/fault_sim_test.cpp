@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SimTestUtil.h"
+#include "WaitUntil.h"
 #include "devsim/DevSimArgs.h"
 #include "devsim/DiscoveryResponder.h"
 #include "net/DiscoveryPacket.h"
@@ -189,8 +190,7 @@ TEST(FaultSim, VanishAndRestart) {
   // While down, nothing answers; afterwards the unit works again.
   fx.Sim->SetFaults(u, Spec("restart-after=0:600"));
   EXPECT_EQ(Query(fx, u), nullptr);  // three sends 100 ms apart, all within the down time
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  EXPECT_NE(Query(fx, u), nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return Query(fx, u) != nullptr; }, 5000));
 }
 
 // A resend repeats the whole frame; a new command that happens to reuse a

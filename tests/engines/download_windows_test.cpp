@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "EngineE2E.h"
+#include "WaitUntil.h"
 #include "EngineTestUtil.h"
 #include "engines/EngineRuntime.h"
 #include "engines/FirmUpgradeList.h"
@@ -152,8 +153,11 @@ TEST(UpgradeSelection, PackageChoiceAndOKRules) {
   EXPECT_EQ(sel.DevType(), "DSIM-1");
   EXPECT_EQ(sel.FirmVersion(), "V2");
   EXPECT_EQ(sel.CheckOK(), "Please select upgrade node!");
+  EXPECT_EQ(sel.PackageText(), "Device type: DSIM-1    Version: V2");
+  sel.Rows()[2].Select = true;
+  sel.Rows()[1].Select = true;
 
-  // Bad packages are refused and the earlier choice stays.
+  // Bad packages are refused; the earlier choice and the ticked units stay.
   const std::string notZip = (rig.Dir / "x.zip").string();
   std::ofstream(notZip) << "not an archive";
   for (const std::string& bad : {MakePackage((rig.Dir / "spell.zip").string(), UpgradeIni("T", "V", "[FIRMWARE VER]")),
@@ -165,9 +169,8 @@ TEST(UpgradeSelection, PackageChoiceAndOKRules) {
     EXPECT_EQ(sel.Package(), good);
     EXPECT_EQ(sel.DevType(), "DSIM-1");
   }
-  sel.Rows()[2].Select = true;
-  sel.Rows()[1].Select = true;
   EXPECT_EQ(sel.CheckOK(), "");
+  EXPECT_EQ(sel.ConfirmText(), "Upgrade 2 unit(s) with firmware for DSIM-1, version V2?");
   auto nodes = sel.SelectedNodes();
   ASSERT_EQ(nodes.size(), 2u);
   EXPECT_EQ(nodes[0]->ID, sel.Rows()[1].ID);  // top to bottom
@@ -198,17 +201,15 @@ TEST(FirmUpgradeList, UpgradesClearsAndRemoves) {
   EXPECT_EQ(list.Rows()[0].LastState, -1);
 
   // Tick until 5 has finished and 3 has failed; 6 is still installing.
-  for (int i = 0; i < 300; ++i) {
-    list.Tick();
-    if (list.Rows()[0].Sync != svDownloading && list.Rows()[2].Sync != svDownloading) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  auto ended = [&](size_t i) { return list.Rows()[i].Sync == svSynchronized || list.Rows()[i].Sync == svUnsynchronized; };
+  EXPECT_TRUE(WaitUntil([&] { list.Tick(); return ended(0) && ended(2) && list.Rows()[1].Sync == svInstalling; }, 15000));
   EXPECT_EQ(list.Rows()[0].Sync, svSynchronized);
-  EXPECT_EQ(list.Rows()[0].Brief, "Finished");
+  EXPECT_EQ(list.Rows()[0].Brief, "Finished, version V7") << "the version the unit reports";
   EXPECT_EQ(list.Rows()[0].Progress, 100);
   EXPECT_EQ(list.Rows()[2].Sync, svUnsynchronized);
   EXPECT_EQ(list.Rows()[2].Brief, "Invalid device type!");
-  EXPECT_EQ(list.Rows()[1].Sync, svDownloading);
+  EXPECT_EQ(list.Rows()[1].Sync, svInstalling);  // the image is sent: not "Downloading 99 %"
+  EXPECT_EQ(list.Rows()[1].Progress, 100);
   EXPECT_TRUE(list.Tick());  // 6 still runs
   EXPECT_EQ(rig.Sim->Version(rig.IPOf(5)), "V7");
 
@@ -217,9 +218,15 @@ TEST(FirmUpgradeList, UpgradesClearsAndRemoves) {
   EXPECT_EQ(list.Rows()[0].NodeID, 5);
   EXPECT_EQ(list.Rows()[1].NodeID, 6);
 
-  list.Remove(1);  // the running upgrade is stopped and its worker freed
+  // The running upgrade is told to stop without waiting: its row reads
+  // "Stopping" until the worker has ended, then goes, and the worker is freed.
+  list.Remove(1);
+  ASSERT_EQ(list.Rows().size(), 2u);
+  EXPECT_EQ(list.Rows()[1].Sync, svStopping);
+  EXPECT_TRUE(list.AnyInProgress());
+  EXPECT_EQ(list.UpgradingCount(), 0);
+  EXPECT_TRUE(WaitUntil([&] { return !list.Tick(); }, 10000));
   ASSERT_EQ(list.Rows().size(), 1u);
-  EXPECT_FALSE(list.Tick());
   EXPECT_EQ(FirmDownloadManager().Count(), 0u);  // nothing runs: the manager is emptied
 
   // A node can be upgraded again once its row is gone.
@@ -227,6 +234,6 @@ TEST(FirmUpgradeList, UpgradesClearsAndRemoves) {
   EXPECT_TRUE(list.Rows().empty());
   EXPECT_EQ(list.Add(*p.IPNodes.GetNodeByNodeID(5), pkg, info), farAdded);
   list.ClearAll();
-  EXPECT_TRUE(list.Rows().empty());
+  EXPECT_TRUE(WaitUntil([&] { list.Tick(); return list.Rows().empty(); }, 10000));
   EXPECT_FALSE(list.AnyInProgress());
 }

@@ -68,10 +68,25 @@ TEST(EndToEnd, CheckAfterDownloadAndAfterAModelChange) {
   ASSERT_EQ(rig.Lines.size(), 2u);
   EXPECT_EQ(rig.Lines[0].Status, "Unsynchronized");
   EXPECT_EQ(rig.Lines[1].Status, "Synchronized");
-  // A table never sent is refused by the device's query.
+  // A table never sent: the unit says it holds none.
   EXPECT_EQ(rig.Cli({"check", rig.ProjectFile, "--table", "video", "--nodes", "3"}), 3);
+  ASSERT_EQ(rig.Lines.size(), 1u);
   EXPECT_EQ(rig.Lines[0].Status, "Unsynchronized");
-  EXPECT_EQ(rig.Lines[0].Brief.rfind("Error Code:", 0), 0u) << rig.Lines[0].Brief;
+  EXPECT_EQ(rig.Lines[0].Brief, "Not held");
+}
+
+// After a monitor is renamed, a unit reads Synchronized only when every one of
+// its tables is, and its line names the tables that are not.
+TEST(EndToEnd, CheckOfAllTablesNamesTheTablesThatDiffer) {
+  TRig rig(13);
+  ASSERT_EQ(rig.Cli({"download", rig.ProjectFile, "--table", "all", "--nodes", "3,5"}), 0) << rig.Err;
+  rig.Project->IPNodes.GetNodeByNodeID(3)->IMNodes()->Items(0)->Name = "Room 101 (new tenant)";
+  rig.Project->SaveToFile(rig.ProjectFile);
+  EXPECT_EQ(rig.Cli({"check", rig.ProjectFile, "--table", "all", "--nodes", "3,5"}), 3);
+  ASSERT_EQ(rig.Lines.size(), 2u);
+  // Unit 3's room table and its name lists carry the name; unit 5's tables do not.
+  EXPECT_EQ(rig.Lines[0].Status + "|" + rig.Lines[0].Brief, "Unsynchronized|finished; differs: room, ds-names, im-names");
+  EXPECT_EQ(rig.Lines[1].Status + "|" + rig.Lines[1].Brief, "Synchronized|finished");
 }
 
 TEST(EndToEnd, AllResourcesChainDownloadsAndChecksSixTables) {
@@ -149,8 +164,7 @@ TEST(EndToEnd, DatagramLossOfAFewPercent) {
     o.DefaultFaults.DropPercent = 4;
     o.DefaultFaults.Seed = 7;
   });
-  int rc = rig.Cli({"download", rig.ProjectFile, "--table", "all", "--nodes", "all"});
-  EXPECT_TRUE(rc == 0 || rc == 3);
+  const int rc = rig.Cli({"download", rig.ProjectFile, "--table", "all", "--nodes", "all"});
   ASSERT_EQ(rig.Lines.size(), 8u);
   int synced = 0;
   for (const auto& l : rig.Lines) {
@@ -168,8 +182,10 @@ TEST(EndToEnd, DatagramLossOfAFewPercent) {
       EXPECT_TRUE(known.count(l.Brief)) << l.Brief;
     }
   }
-  // Lost commands and acks are resent by the transport, so units still get through.
+  // Lost commands and acks are resent by the transport, so units still get through;
+  // the exit code says exactly whether every unit did.
   EXPECT_GE(synced, 1) << rig.Out;
+  EXPECT_EQ(rc, synced == 8 ? 0 : 3) << rig.Out;
 }
 
 TEST(EndToEnd, UsageAndProjectErrors) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "EngineTestUtil.h"
+#include "WaitUntil.h"
 #include "engines/FirmDownloader.h"
 #include "model/Errors.h"
 #include "net/Md5.h"
@@ -60,7 +61,7 @@ TEST(FirmDownloader, SucceedsStepByStepWithItsPercentages) {
   TFirmFixture f;
   EXPECT_EQ(f.D.MD5Str, MD5Raw(f.Image));
   std::vector<std::pair<TFirmDownloaderState, int>> seen;
-  while (f.D.State != fdsDone && f.D.State != fdsError) {
+  for (int step = 0; step < 50 && f.D.State != fdsDone && f.D.State != fdsError; ++step) {
     ASSERT_TRUE(f.D.DownloadProcess());
     seen.emplace_back(f.D.State.load(), f.D.TransPercent());
   }
@@ -240,7 +241,7 @@ TEST(FirmDownloadThread, StopCancelsOnlyDuringTheTransfer) {
       return uint8_t(0);
     };
     th.Start();
-    while (d.PackNo < 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(WaitUntil([&] { return d.PackNo >= 2; }, 5000));
     th.Stop();
     EXPECT_FALSE(th.IsRunning());
     EXPECT_EQ(d.State, fdsTrans);
@@ -256,7 +257,7 @@ TEST(FirmDownloadThread, StopCancelsOnlyDuringTheTransfer) {
     d.DevType = "IPG-7";
     f.Ft.Result = [] { return -1; };
     th.Start();
-    while (d.State != fdsRebootWait) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(WaitUntil([&] { return d.State == fdsRebootWait; }, 5000));
     auto t0 = std::chrono::steady_clock::now();
     th.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1000));

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "EngineTestUtil.h"
+#include "WaitUntil.h"
 #include "engines/EngineRuntime.h"
 #include "engines/ResChecker.h"
 #include "engines/ResDownloader.h"
@@ -31,7 +34,7 @@ TEST(ResDownloader, StepsAndPercentagesOfA1025ByteTable) {
   EXPECT_EQ(d.TotalStep(), 4);
   EXPECT_EQ(d.TransPercent(), 0);
   std::vector<int> percents;
-  while (d.State != rdsDone && d.State != rdsError) {
+  for (int step = 0; step < 10 && d.State != rdsDone && d.State != rdsError; ++step) {
     ASSERT_TRUE(d.DownloadProcess());
     percents.push_back(d.TransPercent());
   }
@@ -50,7 +53,7 @@ TEST(ResDownloader, EmptyContentIsOneEmptyPacket) {
   d.Transceiver = &t;
   d.ResFile = "x.csv";
   d.LoadResString("");
-  while (d.DownloadProcess()) {
+  for (int step = 0; step < 10 && d.DownloadProcess(); ++step) {
   }
   EXPECT_EQ(d.State, rdsDone);
   EXPECT_EQ(t.Calls(), (std::vector<std::string>{"req 0 0 1024 x.csv", "trans 0 0", "end"}));
@@ -79,7 +82,7 @@ TEST(ResDownloader, EachFailingStepGivesItsMessageAndCancelsOnlyAfterTheRequest)
     if (c.step == 2) t.End = [&] { return c.result; };
     TResDownloader d;
     Fill(d, t, "abc");
-    while (d.DownloadProcess()) {
+    for (int step = 0; step < 10 && d.DownloadProcess(); ++step) {
     }
     EXPECT_EQ(d.State, rdsError);
     EXPECT_EQ(d.ErrorCode, c.code);
@@ -109,12 +112,74 @@ TEST(ResDownloadThread, StopCancelsADownloadInProgressButNotAFinishedOne) {
   m.StartAll();
   ASSERT_TRUE(b->WaitEnded(5000));
   EXPECT_EQ(b->Downloader()->State, rdsDone);
-  while (a->Downloader()->PackNo < 2) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(WaitUntil([&] { return a->Downloader()->PackNo >= 2; }, 5000));
   m.StopAll();
   EXPECT_EQ(m.Count(), 0u);
   EXPECT_EQ(slow.Count("cancel"), 1u);
   EXPECT_EQ(quick.Count("cancel"), 0u);
   EXPECT_LT(slow.Count("trans"), 100u);  // stopped between packets, not run to the end
+}
+
+// A worker whose device stalls in the middle of a packet outlasts the stop wait:
+// the window goes on at once, the cancel is not sent beside the worker's own
+// exchange, and the worker cancels on its way out once the stall ends.
+TEST(ResDownloadThread, AStopThatOutlastsItsWaitNeitherBlocksNorCancelsBesideTheWorker) {
+  TEngineRuntime rt;
+  TScriptedTransceiver stalled;
+  std::atomic<bool> inPacket{false}, release{false};
+  stalled.Trans = [&](uint32_t no) {
+    if (no == 1) {
+      inPacket = true;
+      WaitUntil([&] { return release.load(); }, 3000);
+    }
+    return uint8_t(0);
+  };
+  TResDownloadManager& m = ResDownloadManager();
+  TResDownloadThread* a = m.CreateNew();
+  a->StopWaitMs = 20;
+  a->Downloader()->Transceiver = &stalled;
+  a->Downloader()->ResFile = "t.csv";
+  a->Downloader()->LoadResString(std::string(10 * 1024, 'z'));
+  m.StartAll();
+  ASSERT_TRUE(WaitUntil([&] { return inPacket.load(); }, 5000));
+  m.StopAll();
+  EXPECT_EQ(m.Count(), 0u);
+  EXPECT_EQ(m.RetiredCount(), 1u) << "the stalled worker is set aside, not joined";
+  EXPECT_EQ(stalled.Count("cancel"), 0u) << "no cancel while the worker is in its exchange";
+  release = true;
+  ASSERT_TRUE(WaitUntil([&] { m.Reap(); return m.RetiredCount() == 0; }, 5000));
+  const auto calls = stalled.Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "cancel") << "the worker cancels after its last packet";
+  EXPECT_EQ(stalled.Count("cancel"), 1u);
+}
+
+// Whatever a worker raises ends its unit with a message; the run and the program go on.
+TEST(EngineThreads, AnErrorInAWorkerBecomesTheUnitsFailure) {
+  TEngineRuntime rt;
+  TScriptedTransceiver broken, healthy;
+  broken.Trans = [](uint32_t) -> uint8_t { throw std::runtime_error("packet buffer gone"); };
+  broken.Query = [](const std::string&, uint16_t, std::string&, double&) -> uint8_t {
+    throw std::runtime_error("digest buffer gone");
+  };
+  TResDownloadManager& m = ResDownloadManager();
+  TResDownloadThread* bad = m.CreateNew();
+  TResDownloadThread* good = m.CreateNew();
+  for (auto [th, tr] : {std::pair{bad, &broken}, std::pair{good, &healthy}}) {
+    th->Downloader()->Transceiver = tr;
+    th->Downloader()->ResFile = "t.csv";
+    th->Downloader()->LoadResString("abc");
+  }
+  TResCheckThread* check = ResCheckManager().CreateNew();
+  check->Checker()->Transceiver = &broken;
+  m.StartAll();
+  ResCheckManager().StartAll();
+  ASSERT_TRUE(bad->WaitEnded(5000) && good->WaitEnded(5000) && check->WaitEnded(5000));
+  EXPECT_EQ(bad->Downloader()->State, rdsError);
+  EXPECT_EQ(bad->Downloader()->ErrorStr, "Unexpected error: packet buffer gone");
+  EXPECT_EQ(good->Downloader()->State, rdsDone);
+  EXPECT_EQ(check->Checker()->State, rcsError);
+  EXPECT_EQ(check->Checker()->ErrorStr, "Unexpected error: digest buffer gone");
 }
 
 TEST(ResChecker, QueryOutcomes) {

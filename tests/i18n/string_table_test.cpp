@@ -35,7 +35,10 @@ TEST(StringTable, GroupsHoldTheirKeysAndKeysAreUnique) {
     }
   }
   EXPECT_EQ(count[TLangGroup::App], 95);
-  EXPECT_EQ(count[TLangGroup::DM], 338);  // 222, the two upgrade time-outs, the stop-upgrades question, 16 formerly fixed texts, 88 of the project check and the audit, Retry failed and its "retry 2/3", 7 of bulk parameters and staged upgrades
+  // 222, the two upgrade time-outs, the stop-upgrades question, 16 formerly fixed texts, 88 of the
+  // project check and the audit, Retry failed and its "retry 2/3", 7 of bulk parameters and staged
+  // upgrades, 10 of the check verdicts, defaults, firmware stop and worker failures
+  EXPECT_EQ(count[TLangGroup::DM], 348);
   EXPECT_EQ(count[TLangGroup::DB], 28);
 }
 

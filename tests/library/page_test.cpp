@@ -34,6 +34,10 @@ protected:
     p->FExchange = &dev;
     p->OnProjectChange = [this] { ++projectChanges; };
     p->OnMessage = [this](const std::string& m) { messages.push_back(m); };
+    p->ConfirmDefaults = [this](int n) {
+      defaultsAsked.push_back(n);
+      return writeDefaults;
+    };
     p->SetViewID("V1");
     p->LoadPage();
     return p;
@@ -59,6 +63,8 @@ protected:
   TValueStoreManager stores;
   int projectChanges = 0;
   std::vector<std::string> messages;
+  std::vector<int> defaultsAsked;  // Download All's question: how many defaults it would write
+  bool writeDefaults = true;
 };
 
 TEST_F(PageTest, RowsFollowGroupsAndViewOrder) {
@@ -72,7 +78,12 @@ TEST_F(PageTest, RowsFollowGroupsAndViewOrder) {
   EXPECT_FALSE(params->Rows()[4]->Editable);
   EXPECT_EQ(Value(*params, 100), "3") << "parameters reset to their DefaultValue";
   EXPECT_EQ(params->Rows()[1]->Row->Value, TParamVariant(int64_t{3}));
-  for (int i = 0; i < params->Values().ItemCount(); ++i) EXPECT_TRUE(params->Values().GetItems(i)->Modified());
+  // Library defaults are not the device's values: shown as defaults, never modified.
+  for (int i = 0; i < params->Values().ItemCount(); ++i) {
+    EXPECT_FALSE(params->Values().GetItems(i)->Modified());
+    EXPECT_TRUE(params->Values().GetItems(i)->IsDefault());
+  }
+  EXPECT_TRUE(params->Rows()[1]->Row->IsDefault);
   EXPECT_FALSE(params->Modified());
 
   auto props = Page(ptProperty);
@@ -107,7 +118,8 @@ TEST_F(PageTest, StoredValuesAndEdits) {
   EXPECT_EQ(Value(*props, 5), "42");
   for (int i = 0; i < props->Values().ItemCount(); ++i) {
     TParamValueItem* it = props->Values().GetItems(i);
-    EXPECT_EQ(it->Modified(), it->ParamDefine()->FID != 5) << "both rows of item 5 take the stored value";
+    EXPECT_FALSE(it->Modified());
+    EXPECT_EQ(it->IsDefault(), it->ParamDefine()->FID != 5) << "both rows of item 5 take the stored value";
   }
   // Editing the second row of the duplicated item keeps both rows in step.
   TPageRow* second = props->Rows()[4].get();
@@ -117,7 +129,8 @@ TEST_F(PageTest, StoredValuesAndEdits) {
   EXPECT_EQ(props->Rows()[2]->Row->Value, TParamVariant(int64_t{9}));
   props->SaveToStore();
   EXPECT_EQ(s->PropertyValues.GetValueByID(5), "9");
-  EXPECT_EQ(s->PropertyValues.GetValueByID(6), "Hall");
+  EXPECT_EQ(s->PropertyValues.FindByID(6), nullptr) << "a library default is not stored";
+  EXPECT_TRUE(second->Row->Edited && props->Rows()[2]->Row->Edited);
   EXPECT_EQ(s->PropertyValues.GetValueByID(77), "ignored");
   EXPECT_EQ(projectChanges, 1);
 
@@ -127,7 +140,7 @@ TEST_F(PageTest, StoredValuesAndEdits) {
     params->Rows()[2]->Editor->UserEdit(false);  // key tone off
   }
   EXPECT_EQ(s->ParamValues.GetValueByID(101), "0");
-  EXPECT_EQ(s->ParamValues.GetValueByID(104), "10.0.0.1");
+  EXPECT_EQ(s->ParamValues.FindByID(104), nullptr);
   EXPECT_EQ(projectChanges, 2);
 }
 
@@ -208,6 +221,7 @@ TEST_F(PageTest, DownloadRetriesEachEntryThreeTimes) {
   dev.Script[102] = {{crsExecError, ""}, {crsExecError, ""}, {crsExecError, ""}};
   auto p = Page(ptParameter);
   p->StartDownloadAll();
+  EXPECT_EQ(defaultsAsked, std::vector<int>{5}) << "every writable item still holds its default";
   EXPECT_EQ(p->ProgressMax(), 5) << "writable entries with an item";
   Run(*p);
   EXPECT_EQ(dev.WrittenIDs(), (std::vector<int>{100, 101, 101, 101, 102, 102, 102}));
@@ -230,19 +244,39 @@ TEST_F(PageTest, DownloadModifiedWritesWhatChanged) {
   stores.CreateNew("DEV1")->ParamValues.SetValueByID(100, "4");
   auto p = Page(ptParameter);
   p->StartDownloadModified();
-  EXPECT_EQ(p->ProgressMax(), 5) << "modified items: every reset item without a stored value";
+  EXPECT_EQ(p->ProgressMax(), 0) << "right after opening nothing is modified: defaults are not";
   Run(*p);
-  EXPECT_EQ(dev.WrittenIDs(), (std::vector<int>{101, 102, 104, 105})) << "not the stored one, not the read-only one";
-  EXPECT_EQ(dev.Memory[104], "010.000.000.001");
-  EXPECT_EQ(dev.Memory[105], "\x0A\x0B");
+  EXPECT_TRUE(dev.WrittenIDs().empty());
+  EXPECT_EQ(messages.back(), "Download Succeed!");
 
-  // A successful write keeps the flags: the same items go again, plus an edit.
-  dev.Requests.clear();
+  // An edit is written and stays highlighted until then; the flag stays, so it goes again.
   p->Rows()[1]->Editor->UserEdit(int64_t{6});
+  EXPECT_TRUE(p->Rows()[1]->Row->Edited);
   p->StartDownloadModified();
   Run(*p);
-  EXPECT_EQ(dev.WrittenIDs(), (std::vector<int>{100, 101, 102, 104, 105}));
+  EXPECT_EQ(dev.WrittenIDs(), (std::vector<int>{100}));
   EXPECT_EQ(dev.Memory[100], std::string("\x06", 1));
+  EXPECT_FALSE(p->Rows()[1]->Row->Edited) << "written: no longer highlighted";
+  dev.Requests.clear();
+  p->StartDownloadModified();
+  Run(*p);
+  EXPECT_EQ(dev.WrittenIDs(), (std::vector<int>{100}));
+
+  // Download All asks before it writes defaults; No leaves it unstarted.
+  dev.Requests.clear();
+  writeDefaults = false;
+  p->StartDownloadAll();
+  EXPECT_FALSE(p->Running());
+  EXPECT_EQ(defaultsAsked, std::vector<int>{4}) << "101, 102, 104, 105 hold defaults; 100 is the user's";
+  EXPECT_TRUE(dev.Requests.empty());
+  writeDefaults = true;
+  p->StartDownloadAll();
+  Run(*p);
+  EXPECT_EQ(dev.WrittenIDs(), (std::vector<int>{100, 101, 102, 104, 105}));
+  EXPECT_EQ(dev.Memory[104], "010.000.000.001");
+  EXPECT_EQ(dev.Memory[105], "\x0A\x0B");
+  EXPECT_FALSE(p->Values().GetItemByID(104)->IsDefault()) << "the unit holds it now";
+  EXPECT_EQ(p->DefaultsToWrite(), 0);
 
   // Pending text is committed before a download.
   dev.Requests.clear();
@@ -295,7 +329,8 @@ TEST_F(PageTest, StoppingAnUploadKeepsWhatWasRead) {
   EXPECT_TRUE(dev.Open.empty()) << "the outstanding exchange is released";
   EXPECT_EQ(Value(*p, 100), "9");
   EXPECT_FALSE(p->Values().GetItemByID(100)->Modified());
-  EXPECT_TRUE(p->Values().GetItemByID(101)->Modified());
+  EXPECT_FALSE(p->Values().GetItemByID(100)->IsDefault());
+  EXPECT_TRUE(p->Values().GetItemByID(101)->IsDefault()) << "not read: still the default";
   EXPECT_FALSE(p->Modified());
   EXPECT_TRUE(messages.empty());
 }

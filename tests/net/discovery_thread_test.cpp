@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "NetTestUtil.h"
+#include "WaitUntil.h"
 #include "net/Bytes.h"
 #include "net/IPNodeSearch.h"
 #include "net/NetRuntime.h"
@@ -138,7 +139,8 @@ TEST(DiscoveryThread, SearchPassesAreBoundedAndLogged) {
   t.Search = true;
   t.Start();
   EXPECT_TRUE(t.Running());
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // Five passes, then no more: the count cannot pass 5 once it has reached it.
+  ASSERT_TRUE(WaitUntil([&] { return t.SendCount() >= 5 && target.Received().size() >= 5; }, 5000));
   t.Stop();
   EXPECT_FALSE(t.Running());
   EXPECT_EQ(t.SendCount(), 5);

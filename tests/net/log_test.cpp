@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <regex>
 #include <thread>
 
@@ -18,15 +20,41 @@ TEST(CommLog, LineFormatIsTimeTwoBlanksMessageCrLf) {
   EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d\d:\d\d:\d\d:\d\d\d  UDP S:127\.0\.0\.1 A1F1\r\n)"))) << text;
 }
 
+// Sets the ANSI code page for one test and gives the environment back as it was.
+class AnsiCodePage {
+public:
+  explicit AnsiCodePage(const char* cp) {
+    if (const char* old = std::getenv(kName)) FOld = old;
+    setenv(kName, cp, 1);
+  }
+  ~AnsiCodePage() {
+    if (FOld) setenv(kName, FOld->c_str(), 1);
+    else unsetenv(kName);
+  }
+  AnsiCodePage(const AnsiCodePage&) = delete;
+  AnsiCodePage& operator=(const AnsiCodePage&) = delete;
+
+private:
+  static constexpr const char* kName = "KVDAZOVIZ_ANSI_CODEPAGE";
+  std::optional<std::string> FOld;
+};
+
 TEST(CommLog, LinesAreWrittenInTheAnsiCodePage) {
-  setenv("KVDAZOVIZ_ANSI_CODEPAGE", "1252", 1);
-  std::string path = TempPath("ansi.txt");
-  TCommLog log;
-  ASSERT_TRUE(log.StartLog(path));
-  log.WriteLog("Gr\xC3\xBC\xC3\x9F" "e");  // "Grüße" in UTF-8
-  log.StopLog();
-  std::string text = ReadWholeFile(path);
-  EXPECT_NE(text.find("  Gr\xFC\xDF" "e\r\n"), std::string::npos);
+  const char* before = std::getenv("KVDAZOVIZ_ANSI_CODEPAGE");
+  const std::optional<std::string> outside = before ? std::optional<std::string>(before) : std::nullopt;
+  {
+    AnsiCodePage cp("1252");
+    std::string path = TempPath("ansi.txt");
+    TCommLog log;
+    ASSERT_TRUE(log.StartLog(path));
+    log.WriteLog("Gr\xC3\xBC\xC3\x9F" "e");  // "Grüße" in UTF-8
+    log.StopLog();
+    std::string text = ReadWholeFile(path);
+    EXPECT_NE(text.find("  Gr\xFC\xDF" "e\r\n"), std::string::npos);
+  }
+  // Later tests see the environment they started with.
+  const char* after = std::getenv("KVDAZOVIZ_ANSI_CODEPAGE");
+  EXPECT_EQ(after ? std::optional<std::string>(after) : std::nullopt, outside);
 }
 
 TEST(CommLog, OffWritesNothingAndStartEmptiesTheFile) {

@@ -37,26 +37,26 @@ std::string Lines(std::initializer_list<std::string> lines) {
   return s;
 }
 
-// The four header lines of a keyed table followed by its rows.
-std::string Keyed(const std::string& keys, std::initializer_list<std::string> rows) {
-  size_t n = 0;
-  std::string max = "max=";
-  for (char ch : keys)
-    if (ch == ',') ++n;
-  ++n;
-  for (size_t i = 0; i < n; ++i) max += ",40";
-  std::string commas(n, ',');
-  std::string s = "[TABLE_KEY_NAME]" + commas + "\r\nkey=," + keys + "\r\n" + max + "\r\n[TABLE_KEY_VALUE]" + commas;
+// The four header lines of each keyed table, as the devices expect them, byte for byte.
+const char* const kRoomHeader =
+    "[TABLE_KEY_NAME],,,,,\r\nkey=,GATEWAY_SN,INPUT,NAME,ADDR,VIRTUAL_DEVICE\r\nmax=,40,40,40,40,40\r\n[TABLE_KEY_VALUE],,,,,";
+const char* const kGatewayHeader =
+    "[TABLE_KEY_NAME],,,,,,,\r\nkey=,GATEWAY_SN,DEVICE_TYPE,PROPERTY,IP_ADDR,EXTEND_MODE,INPUT_PREFIX,NAME\r\nmax=,40,40,40,40,40,40,40\r\n[TABLE_KEY_VALUE],,,,,,,";
+const char* const kDSHeader =
+    "[TABLE_KEY_NAME],,,\r\nkey=,INPUT,NAME,ADDR\r\nmax=,40,40,40\r\n[TABLE_KEY_VALUE],,,";
+const char* const kIMHeader =
+    "[TABLE_KEY_NAME],,\r\nkey=,NAME,ADDR\r\nmax=,40,40\r\n[TABLE_KEY_VALUE],,";
+const char* const kMapHeader =
+    "[TABLE_KEY_NAME],,\r\nkey=,ADDR,GATEWAY_SN\r\nmax=,40,40\r\n[TABLE_KEY_VALUE],,";
+const char* const kVideoHeader =
+    "[TABLE_KEY_NAME],,,,,,\r\nkey=,LOCAL_GATEWAY_SN,LOCAL_VRES_ID,MAP_GATEWAY_SN,MAP_VRES_ID,TYPE,NAME\r\nmax=,40,40,40,40,40,40\r\n[TABLE_KEY_VALUE],,,,,,";
+
+// A keyed table: its literal header, then one "value=," line per row.
+std::string Keyed(const char* header, std::initializer_list<std::string> rows) {
+  std::string s = header;
   for (const auto& r : rows) s += "\r\nvalue=," + r;
   return s;
 }
-
-const char* kRoomKeys = "GATEWAY_SN,INPUT,NAME,ADDR,VIRTUAL_DEVICE";
-const char* kGatewayKeys = "GATEWAY_SN,DEVICE_TYPE,PROPERTY,IP_ADDR,EXTEND_MODE,INPUT_PREFIX,NAME";
-const char* kDSKeys = "INPUT,NAME,ADDR";
-const char* kIMKeys = "NAME,ADDR";
-const char* kMapKeys = "ADDR,GATEWAY_SN";
-const char* kVideoKeys = "LOCAL_GATEWAY_SN,LOCAL_VRES_ID,MAP_GATEWAY_SN,MAP_VRES_ID,TYPE,NAME";
 
 class CodePageEnv : public ::testing::Test {
 protected:
@@ -108,21 +108,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Door stations and monitors prefixed in the table of all buildings; common stations never.
         TableCase{"RoomAllBuildings", "room", "", "", "1252",
-                  Keyed(kRoomKeys, {"1,05,Main Gate,320,0", "3,1201,Door A,323,0", "3,12101,Room 101,01,0",
+                  Keyed(kRoomHeader, {"1,05,Main Gate,320,0", "3,1201,Door A,323,0", "3,12101,Room 101,01,0",
                                     "3,12102,Guard Link,02,201", "4,1303,Gate,321,0", "5,20201,Flat 1,01,0",
                                     "5,20202,Concierge,02,201", "5,20203,Concierge,03,201",
                                     "5,20300,Caf\xE9,100,0", "6,21301,Concierge,01,201",
                                     "8,22401,Concierge,01,201", "201,9,Guard,1,0"})},
         TableCase{"RoomOneBuilding", "room", kNorth, "", "1252",
-                  Keyed(kRoomKeys, {"1,05,Main Gate,320,0", "3,01,Door A,323,0", "3,101,Room 101,01,0",
+                  Keyed(kRoomHeader, {"1,05,Main Gate,320,0", "3,01,Door A,323,0", "3,101,Room 101,01,0",
                                     "3,102,Guard Link,02,201", "4,03,Gate,321,0", "8,401,Concierge,01,201"})},
         TableCase{"RoomCyrillicCodePage", "room", kSouth, "", "1251",
-                  Keyed(kRoomKeys, {"5,201,Flat 1,01,0", "5,202,Concierge,02,201", "5,203,Concierge,03,201",
+                  Keyed(kRoomHeader, {"5,201,Flat 1,01,0", "5,202,Concierge,02,201", "5,203,Concierge,03,201",
                                     "5,300,Caf?,100,0", "6,301,Concierge,01,201", "201,9,Guard,1,0"})},
-        TableCase{"RoomUnknownBuilding", "room", Id("BF"), "", "1252", Keyed(kRoomKeys, {})},
+        TableCase{"RoomUnknownBuilding", "room", Id("BF"), "", "1252", Keyed(kRoomHeader, {})},
         // Untyped unit 7 gives no row; ExtendMode missing in the file reads 1 for unit 6.
         TableCase{"Gateway", "gateway", "", "", "1252",
-                  Keyed(kGatewayKeys, {"1,Gateway_IPG,0,127.0.0.1,NOEXTEND,10,CS Unit",
+                  Keyed(kGatewayHeader, {"1,Gateway_IPG,0,127.0.0.1,NOEXTEND,10,CS Unit",
                                        "3,Gateway_IPG,0,127.0.0.3,QM_32,12,Block A",
                                        "4,Gateway_IPG,0,127.0.0.4,QM_128,13,Gate Unit",
                                        "5,Gateway_IPG,0,127.0.0.5,QM_128,20,Tower",
@@ -133,42 +133,42 @@ INSTANTIATE_TEST_SUITE_P(
         // no row; those of 5 and 6 (same building) collapse into one row, which reappears for
         // unit 8 because the building changed in between.
         TableCase{"DSNamesForBlockA", "ds-names", "", kBlockA, "1252",
-                  Keyed(kDSKeys, {"9,Guard,65535", "12101,Room 101,01", "20201,Flat 1,65535", kConciergeDS,
+                  Keyed(kDSHeader, {"9,Guard,65535", "12101,Room 101,01", "20201,Flat 1,65535", kConciergeDS,
                                   "20300,Caf\xE9,65535", kConciergeDS})},
         // Receiving unit 5: its two mapped monitors differ by address, so both rows stay.
         TableCase{"DSNamesForTower", "ds-names", "", kTower, "1252",
-                  Keyed(kDSKeys, {"9,Guard,65535", "12101,Room 101,65535", "20201,Flat 1,01", "9,Concierge,02",
+                  Keyed(kDSHeader, {"9,Guard,65535", "12101,Room 101,65535", "20201,Flat 1,01", "9,Concierge,02",
                                   "9,Concierge,03", "20300,Caf\xE9,100", kConciergeDS, kConciergeDS})},
         TableCase{"DSNamesSouthNoReceiver", "ds-names", kSouth, "", "1252",
-                  Keyed(kDSKeys, {"9,Guard,65535", "201,Flat 1,65535", kConciergeDS, "300,Caf\xE9,65535"})},
+                  Keyed(kDSHeader, {"9,Guard,65535", "201,Flat 1,65535", kConciergeDS, "300,Caf\xE9,65535"})},
         TableCase{"DSNamesUnknownReceiver", "ds-names", kSouth, Id("AF"), "1251",
-                  Keyed(kDSKeys, {"9,Guard,65535", "201,Flat 1,65535", kConciergeDS, "300,Caf?,65535"})},
+                  Keyed(kDSHeader, {"9,Guard,65535", "201,Flat 1,65535", kConciergeDS, "300,Caf?,65535"})},
         // UTF-8: byte-order mark, Uni_Name where set, characters outside any code page kept.
         TableCase{"DSNamesUTF8", "ds-names-utf8", "", "", "1251",
-                  "\xEF\xBB\xBF" + Keyed(kDSKeys, {"9,Garde,65535", "12101,Room 101,65535",
+                  "\xEF\xBB\xBF" + Keyed(kDSHeader, {"9,Garde,65535", "12101,Room 101,65535",
                                                    "20201,Flat 1,65535", kConciergeDS,
                                                    "20300,\xD0\x9A\xD0\xB0\xD1\x84\xD0\xB5,65535",
                                                    kConciergeDS})},
         TableCase{"IMNamesForBlockA", "im-names", "", kBlockA, "1252",
-                  Keyed(kIMKeys, {"Guard,65535", "Room 101,01", "Guard Link,02", "Flat 1,65535",
+                  Keyed(kIMHeader, {"Guard,65535", "Room 101,01", "Guard Link,02", "Flat 1,65535",
                                   "Concierge,65535", "Caf\xE9,65535", "Concierge,65535"})},
         TableCase{"IMNamesForTower", "im-names", "", kTower, "1252",
-                  Keyed(kIMKeys, {"Guard,65535", "Room 101,65535", "Guard Link,65535", "Flat 1,01",
+                  Keyed(kIMHeader, {"Guard,65535", "Room 101,65535", "Guard Link,65535", "Flat 1,01",
                                   "Concierge,02", "Concierge,03", "Caf\xE9,100", "Concierge,65535",
                                   "Concierge,65535"})},
         // The guard unit (South) has its one row in North's list too.
         TableCase{"IMNamesNorth", "im-names", kNorth, "", "1252",
-                  Keyed(kIMKeys, {"Guard,65535", "Room 101,65535", "Guard Link,65535", "Concierge,65535"})},
-        TableCase{"IMGUMapTower", "im-gu-map", "", kTower, "1252", Keyed(kMapKeys, {"02,201", "03,201"})},
-        TableCase{"IMGUMapBlockA", "im-gu-map", "", kBlockA, "1252", Keyed(kMapKeys, {"02,201"})},
-        TableCase{"IMGUMapCSUnit", "im-gu-map", "", kCSUnit, "1252", Keyed(kMapKeys, {})},
+                  Keyed(kIMHeader, {"Guard,65535", "Room 101,65535", "Guard Link,65535", "Concierge,65535"})},
+        TableCase{"IMGUMapTower", "im-gu-map", "", kTower, "1252", Keyed(kMapHeader, {"02,201", "03,201"})},
+        TableCase{"IMGUMapBlockA", "im-gu-map", "", kBlockA, "1252", Keyed(kMapHeader, {"02,201"})},
+        TableCase{"IMGUMapCSUnit", "im-gu-map", "", kCSUnit, "1252", Keyed(kMapHeader, {})},
         TableCase{"IMGUMapUnknown", "im-gu-map", "", Id("AF"), "1252", ""},
         // Disabled resource 5 gives no row; mapped to a missing node: empty SN and 0; mapped
         // to a missing resource of a known node: its SN and 0; ResType 0: empty type.
         TableCase{"VideoBlockA", "video", "", kBlockA, "1252",
-                  Keyed(kVideoKeys, {"3,1,,,Door Station,Door cam", "3,21,5,6,QSW,Switch", "3,22,,0,,Lost",
+                  Keyed(kVideoHeader, {"3,1,,,Door Station,Door cam", "3,21,5,6,QSW,Switch", "3,22,,0,,Lost",
                                      "3,23,5,0,Common Station,Cam 1"})},
-        TableCase{"VideoTower", "video", "", kTower, "1252", Keyed(kVideoKeys, {"5,6,,,Camera,Lobby"})},
+        TableCase{"VideoTower", "video", "", kTower, "1252", Keyed(kVideoHeader, {"5,6,,,Camera,Lobby"})},
         TableCase{"VideoUnknown", "video", "", "", "1252", ""}),
     [](const ::testing::TestParamInfo<TableCase>& i) { return std::string(i.param.Name); });
 
@@ -176,11 +176,11 @@ class EmptyProject : public CodePageEnv {};
 
 TEST_F(EmptyProject, GivesOnlyHeaders) {
   auto p = Load("empty.pf");
-  EXPECT_EQ(p->GenBuildingRoomTable(""), Keyed(kRoomKeys, {}));
-  EXPECT_EQ(p->GenGatewayTable(), Keyed(kGatewayKeys, {}));
-  EXPECT_EQ(p->GenDSNameList("", ""), Keyed(kDSKeys, {}));
-  EXPECT_EQ(p->GenDSNameList_Unicode("", ""), "\xEF\xBB\xBF" + Keyed(kDSKeys, {}));
-  EXPECT_EQ(p->GenIMNameList("", ""), Keyed(kIMKeys, {}));
+  EXPECT_EQ(p->GenBuildingRoomTable(""), Keyed(kRoomHeader, {}));
+  EXPECT_EQ(p->GenGatewayTable(), Keyed(kGatewayHeader, {}));
+  EXPECT_EQ(p->GenDSNameList("", ""), Keyed(kDSHeader, {}));
+  EXPECT_EQ(p->GenDSNameList_Unicode("", ""), "\xEF\xBB\xBF" + Keyed(kDSHeader, {}));
+  EXPECT_EQ(p->GenIMNameList("", ""), Keyed(kIMHeader, {}));
   EXPECT_EQ(p->GenExportRoomTable(), "ID,TYPE,IP,GATEWAY_SN,ADDR,INPUT,NAME");
   EXPECT_EQ(p->GenIMMapGL(""), "");
   EXPECT_EQ(p->GenVResTable(""), "");
@@ -261,8 +261,8 @@ TEST_F(TableErrors, NameUnitAndStation) {
   EXPECT_NE(ds.find("'Flat 1'"), std::string::npos) << ds;
   EXPECT_NE(ds.find("'Tower'"), std::string::npos) << ds;
   EXPECT_EQ(message([&] { p->GenDSNameList_Unicode("", ""); }), ds);
-  EXPECT_EQ(p->GenIMNameList("", ""), Keyed(kIMKeys, {"Flat 1,65535"}));
-  EXPECT_EQ(p->GenIMMapGL(Id("A2")), Keyed(kMapKeys, {"01,G1"}));
+  EXPECT_EQ(p->GenIMNameList("", ""), Keyed(kIMHeader, {"Flat 1,65535"}));
+  EXPECT_EQ(p->GenIMMapGL(Id("A2")), Keyed(kMapHeader, {"01,G1"}));
 }
 
 // A monitor mapped to a node number that no unit has: its row has an empty input,
@@ -274,7 +274,7 @@ TEST_F(TableErrors, MappedToMissingUnit) {
   const std::string south = p->GenDSNameList(kSouth, "");
   EXPECT_NE(south.find("\r\nvalue=,,Concierge,65535"), std::string::npos) << south;
   static_cast<TIMNode*>(annex->GetNodeByID(Id("E7")))->VirtualAddr = "+201";
-  EXPECT_EQ(p->GenDSNameList(kSouth, ""), Keyed(kDSKeys, {"9,Guard,65535", "201,Flat 1,65535", kConciergeDS,
+  EXPECT_EQ(p->GenDSNameList(kSouth, ""), Keyed(kDSHeader, {"9,Guard,65535", "201,Flat 1,65535", kConciergeDS,
                                                           "300,Caf\xE9,65535"}));
 }
 

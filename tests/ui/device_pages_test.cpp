@@ -25,6 +25,8 @@
 
 #include "devsim/DevSim.h"
 #include "devsim/LibraryDefaults.h"
+#include "library/DeviceDefine.h"
+#include "library/DevicePage.h"
 #include "library/ParamTransceiverExchange.h"
 #include "library/ViewManager.h"
 #include "model/Project.h"
@@ -35,6 +37,7 @@
 #include "ui/device/DeviceParamFrame.h"
 #include "ui/device/DevicePropertyFrame.h"
 #include "ui/device/PropertyGrid.h"
+#include "ui/device/RowEditors.h"
 #include "ui/project/ProjectViewFrame.h"
 #include "ui/widgets/QtText.h"
 #include "UiFixture.h"
@@ -297,6 +300,100 @@ private slots:
     QCOMPARE(site.Sim->PropertyValue(ip, 65535, 140), std::string("192.168.001.002"));
   }
 
+  // Before the first Upload the page shows library defaults: drawn as such,
+  // never modified, never written without asking; an edit stays highlighted
+  // until it is written, and only real values reach the project's store.
+  void defaultsAreNeverTakenForTheDevicesValues() {
+    TSite site(10);
+    const std::string ip = site.IP(3);
+    auto page = OpenPage<TDeviceParamFrame>(site, 3);
+    auto* spin = EditorOf<QSpinBox>(*page, 100);
+    auto* keyTone = EditorOf<QCheckBox>(*page, 103);
+    auto* ring = EditorOf<QComboBox>(*page, 102);  // the project holds a stored value for it
+    QVERIFY(spin->property("kvDefault").toBool() && spin->font().italic());
+    QVERIFY(keyTone->property("kvDefault").toBool() && keyTone->font().italic());
+    QVERIFY(spin->palette().color(QPalette::Text) != QApplication::palette().color(QPalette::Text));
+    QVERIFY(!ring->property("kvDefault").toBool() && !ring->font().italic());
+    QVERIFY(!ModifiedOf(*page, 100) && !ModifiedOf(*page, 102) && !ModifiedOf(*page, 103));
+
+    int before = site.Sim->CommandsReceived(ip);
+    QVERIFY(RunTransfer(*page, page->DownloadModifiedButton()));
+    QCOMPARE(page->Logic().ProgressMax(), 0);
+    QCOMPARE(site.Sim->CommandsReceived(ip) - before, 1);  // the device type check, no write
+
+    // Download All names how many defaults it would write; No writes nothing.
+    QTest::mouseClick(page->DownloadAllButton(), Qt::LeftButton);
+    QVERIFY(!page->Transferring());
+    QCOMPARE(site.Boxes.Records().back().Kind, TMsgBoxKind::YesNo);
+    QCOMPARE(site.Boxes.Texts().back(), std::string("22 item(s) still hold library defaults, not values read from "
+                                                    "the device. Write them to the device too?"));
+    QCOMPARE(site.Sim->CommandsReceived(ip) - before, 1);
+
+    // An edit is the user's value: plain, highlighted until written.
+    spin->setValue(9);
+    QVERIFY(!spin->property("kvDefault").toBool() && !spin->font().italic());
+    QVERIFY(spin->property("kvEdited").toBool());
+    QVERIFY(keyTone->property("kvDefault").toBool());
+    before = site.Sim->CommandsReceived(ip);
+    QVERIFY(RunTransfer(*page, page->DownloadModifiedButton()));
+    QCOMPARE(site.Sim->CommandsReceived(ip) - before, 1 + 1);
+    QCOMPARE(site.Sim->PropertyValue(ip, 65535, 100), std::string("\x09", 1));
+    QVERIFY(!spin->property("kvEdited").toBool());
+
+    // Closing the page stores the user's value, not the defaults.
+    page.reset();
+    TDeviceValueStore* store = site.Project.ValueStoreManager.GetByID(site.Unit(3)->ID);
+    QVERIFY(store);
+    QVERIFY(store->ParamValues.FindByID(100));
+    QVERIFY(!store->ParamValues.FindByID(103));
+    auto again = OpenPage<TDeviceParamFrame>(site, 3);
+    QVERIFY(!EditorOf<QSpinBox>(*again, 100)->property("kvDefault").toBool());
+    QCOMPARE(EditorOf<QSpinBox>(*again, 100)->value(), 9);
+    QVERIFY(EditorOf<QCheckBox>(*again, 103)->property("kvDefault").toBool());
+  }
+
+  // A value the unit holds outside the item's limits is shown as received, in
+  // the warning colour; an editor whose limits are equal takes that one value.
+  void valuesAreShownAsTheyAre() {
+    TSite site(11);
+    auto page = OpenPage<TDeviceParamFrame>(site, 3);
+    page->Logic().ParamChange(100, "6", "15");  // the unit gets 15 where 0..10 is allowed
+    QVERIFY(RunTransfer(*page, page->DownloadModifiedButton()));
+    QCOMPARE(site.Sim->PropertyValue(site.IP(3), 65535, 100), std::string("\x0F", 1));
+    auto fresh = OpenPage<TDeviceParamFrame>(site, 3);
+    QVERIFY(RunTransfer(*fresh, fresh->UploadButton()));
+    auto* spin = EditorOf<QSpinBox>(*fresh, 100);
+    QCOMPARE(ValueOf(*fresh, 100), std::string("15"));
+    QCOMPARE(spin->value(), 15);
+    QVERIFY(spin->property("kvOutOfRange").toBool());
+    QVERIFY(!EditorOf<QSpinBox>(*fresh, 101)->property("kvOutOfRange").toBool());
+    // The user's own number is kept within the limits again.
+    spin->setValue(12);
+    QCOMPARE(ValueOf(*fresh, 100), std::string("10"));
+    QCOMPARE(spin->value(), 10);
+    QVERIFY(!spin->property("kvOutOfRange").toBool());
+
+    TParam item;
+    item.FID = 7;
+    item.FMinValue = item.FMaxValue = item.FDefaultValue = "5";
+    TPageRow row;
+    row.Item = &item;
+    row.Editable = true;
+    row.Row = std::make_unique<TEditorRow>();
+    row.Editor = std::make_unique<TPTSpinEditProperties>();
+    row.Editor->Param = &item;
+    row.Editor->Row = row.Row.get();
+    row.Editor->SetInitParam(true);
+    std::unique_ptr<QWidget> w(CreateRowEditor(row, {}, nullptr));
+    auto* fixed = qobject_cast<QSpinBox*>(w.get());
+    QVERIFY(fixed);
+    QCOMPARE(fixed->value(), 5);
+    QCOMPARE(fixed->minimum(), 5);
+    QCOMPARE(fixed->maximum(), 5);
+    QVERIFY(!fixed->property("kvOutOfRange").toBool());
+    ReleaseRowEditor(row, w.get());
+  }
+
   void wrongDeviceTypeStopsTheTransfer() {
     TSite site(4);
     // The IP unit's view on the guard unit, which reports another type.
@@ -305,8 +402,9 @@ private slots:
     page->SetDevice(GetDeviceIdentity(titIPNode_GL, gu, nullptr), gu, &site.Project);
     page->LoadView(kIPGView);
     const int before = site.Sim->CommandsReceived(site.IP(201));
+    site.Boxes.QueueAnswer(TYNCAnswer::Yes);  // write the defaults
     QVERIFY(RunTransfer(*page, page->DownloadAllButton()));
-    QCOMPARE(site.Boxes.Texts(), (std::vector<std::string>{"Download Error,Invalid device type!"}));
+    QCOMPARE(site.Boxes.Texts().back(), std::string("Download Error,Invalid device type!"));
     QCOMPARE(site.Sim->CommandsReceived(site.IP(201)) - before, 1);  // nothing written
     QVERIFY(RunTransfer(*page, page->UploadButton()));
     QCOMPARE(site.Boxes.Texts().back(), std::string("Upload Error,Invalid device type!"));
@@ -325,8 +423,9 @@ private slots:
     EditorOf<QSpinBox>(*page, 100)->setValue(8);
     EditorOf<QSpinBox>(*page, 101)->setValue(7);
     EditorOf<QCheckBox>(*page, 103)->setChecked(false);
+    site.Boxes.QueueAnswer(TYNCAnswer::Yes);  // write the defaults of the others too
     QVERIFY(RunTransfer(*page, page->DownloadAllButton()));
-    QCOMPARE(site.Boxes.Texts(), (std::vector<std::string>{"Download Error! Parameter:Ring Tone"}));
+    QCOMPARE(site.Boxes.Texts().back(), std::string("Download Error! Parameter:Ring Tone"));
     QCOMPARE(refusing.Attempts[2], 3);
     QCOMPARE(refusing.Attempts[102], 3);
     QCOMPARE(refusing.Attempts.count(103), size_t(0));  // the transfer ended there

@@ -3,6 +3,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -10,6 +11,7 @@
 
 #include "devsim/DevSim.h"
 #include "engines/EngineRuntime.h"
+#include "engines/TableVerdict.h"
 #include "model/Project.h"
 #include "net/NetRuntime.h"
 #include "ui/download/BaseResDownloadForm.h"
@@ -88,6 +90,18 @@ std::vector<int> Bars(TBaseResDownloadForm& f, int nodeID) {
   std::vector<int> v;
   const int row = RowOf(f.Grid(), TBaseResDownloadForm::colNodeID, nodeID);
   for (size_t s = 0; s < f.Session()->Chain().size(); ++s) v.push_back(f.Bar(row, static_cast<int>(s))->value());
+  return v;
+}
+
+// What each table cell of a check run says; a cell with a bar reads "bar".
+QStringList Cells(TBaseResDownloadForm& f, int nodeID) {
+  QStringList v;
+  const int row = RowOf(f.Grid(), TBaseResDownloadForm::colNodeID, nodeID);
+  for (size_t s = 0; s < f.Session()->Chain().size(); ++s) {
+    const int col = TBaseResDownloadForm::colProgress + static_cast<int>(s);
+    if (f.Grid()->cellWidget(row, col)) v << "bar";
+    else v << (f.Grid()->item(row, col) ? f.Grid()->item(row, col)->text() : QString("-"));
+  }
   return v;
 }
 
@@ -183,7 +197,7 @@ private slots:
     TAllResDownloadForm f;
     f.SetProject(site.Project.get());
     QCOMPARE(f.Grid()->horizontalHeaderItem(TBaseResDownloadForm::colProgress + 5)->text(), QString("IM&GU Map"));
-    Tick(f, {3, 5});
+    Tick(f, {3, 5, 6});
     site.Boxes.QueueAnswer(TYNCAnswer::Yes);  // unit 3's lost video mappings are warnings: send anyway
     Click(f.Button("DM_Btn_Start"));
     // Unit 3 refuses its second table: let its first end, then turn the refusal on.
@@ -206,19 +220,37 @@ private slots:
     QCOMPARE(Brief(f, 5), QString("finished"));
     QCOMPARE(Bars(f, 5), std::vector<int>(6, 100));
 
-    // Unit 5's video table goes stale: the check goes through all six and marks that column red.
+    // Unit 5's video table goes stale. In the check each table cell says what its
+    // own table is; a row reads Synchronized only when every one of its cells does.
     site.Project->IPNodes.GetNodeByNodeID(5)->VideoResources.FindByResID(6)->Name = "Lobby West";
     Click(f.Button("DM_Btn_UnSelAll"));
-    Tick(f, {5});
+    Tick(f, {3, 5, 6});
     Click(f.Button("DM_Btn_Check"));
     QTRY_VERIFY_WITH_TIMEOUT(!f.Timer().isActive(), 20000);
+    const QString ok = "Synchronized";
+    QCOMPARE(Cells(f, 6), (QStringList{ok, ok, ok, ok, ok, ok}));
+    QCOMPARE(Sync(f, 6), ok);
+    QCOMPARE(Cells(f, 5), (QStringList{ok, ok, ok, ok, "Differs", ok}));
     QCOMPARE(Sync(f, 5), QString("Unsynchronized"));
     QCOMPARE(Brief(f, 5), QString("finished"));
-    QCOMPARE(Sync(f, 3), QString("Unchecked"));  // a run starts every row afresh
-    const int row = RowOf(f.Grid(), TBaseResDownloadForm::colNodeID, 5);
-    QStringList colours;
-    for (int s = 0; s < 6; ++s) colours << f.Bar(row, s)->property("barColour").toString();
-    QCOMPARE(colours, (QStringList{"green", "green", "green", "green", "red", "green"}));
+    // Unit 3 holds only its IP map: the others are not held, and all six are still checked.
+    QCOMPARE(Cells(f, 3), (QStringList{ok, "Not held", "Not held", "Not held", "Not held", "Not held"}));
+    QCOMPARE(Sync(f, 3), QString("Unsynchronized"));
+    QCOMPARE(Sync(f, 1), QString("Unchecked"));  // a run starts every row afresh
+    const int row5 = RowOf(f.Grid(), TBaseResDownloadForm::colNodeID, 5);
+    const int row6 = RowOf(f.Grid(), TBaseResDownloadForm::colNodeID, 6);
+    const int video = TBaseResDownloadForm::colProgress + 4;
+    QCOMPARE(f.Grid()->item(row5, video)->data(Qt::UserRole).toInt(), static_cast<int>(tvDiffers));
+    QVERIFY(f.Grid()->item(row5, video)->foreground().color() != f.Grid()->item(row6, video)->foreground().color());
+    QVERIFY(!f.Grid()->item(row5, video)->icon().isNull());
+
+    // A download run shows progress bars again.
+    Click(f.Button("DM_Btn_UnSelAll"));
+    Tick(f, {6});
+    Click(f.Button("DM_Btn_Start"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.Timer().isActive(), 20000);
+    QCOMPARE(Cells(f, 6), QStringList(6, "bar"));
+    QCOMPARE(Bars(f, 6), std::vector<int>(6, 100));
   }
 
   // A table the all-resources chain cannot generate in its timer (a monitor's
@@ -267,7 +299,9 @@ private slots:
     QWidget owner;
     TFirmwareDownloadForm* f = TFirmwareDownloadForm::Open(&owner, site.Project.get());
     QCOMPARE(f->windowTitle(), QString("Firmware Upgrade"));
-    QString afterBad, afterGood;
+    QString afterBad, afterGood, afterSecondBad, packageInfo;
+    int ticked = 0;
+    bool fileReadOnly = false, hasCancel = false, stayedOpen = false;
     f->ExecSelection = [&](TUpgradeSelForm& sel) -> bool {
       QString next;
       sel.AskFirmwareFile = [&] { return next; };
@@ -282,29 +316,50 @@ private slots:
       for (int id : {5, 6, 3, 8})
         sel.Grid()->item(RowOf(sel.Grid(), TUpgradeSelForm::colNodeID, id), TUpgradeSelForm::colSelect)
             ->setCheckState(Qt::Checked);
+      // A package refused now keeps the chosen units and the package chosen before.
+      next = QString::fromStdString(misspelt);
+      QTest::mouseClick(sel.findChild<QToolButton*>(), Qt::LeftButton);
+      afterSecondBad = sel.FileBox()->text();
+      packageInfo = sel.PackageLabel()->text();
+      ticked = static_cast<int>(sel.Selection().SelectedNodes().size());
+      fileReadOnly = sel.FileBox()->isReadOnly();
+      hasCancel = sel.CancelButton() && sel.CancelButton()->text() == "Cancel";
+      Click(sel.OKButton());  // asks to confirm the number of units: No keeps the window open
+      stayedOpen = sel.result() != QDialog::Accepted;
+      site.Boxes.QueueAnswer(TYNCAnswer::Yes);
       Click(sel.OKButton());
       return sel.result() == QDialog::Accepted;
     };
     f->show();
     Click(f->Button("DM_Btn_Add"));
-    QCOMPARE(site.Boxes.Texts(), (std::vector<std::string>{"Bad firmware file!", "Please select firmware file!",
-                                                           "Please select upgrade node!"}));
+    const std::string confirm = "Upgrade 4 unit(s) with firmware for " + imType + ", version V4.2?";
+    QCOMPARE(site.Boxes.Texts(),
+             (std::vector<std::string>{"Bad firmware file!", "Please select firmware file!", "Please select upgrade node!",
+                                       "Bad firmware file!", confirm, confirm}));
     QVERIFY2(afterBad.isEmpty(), "a bad package is not taken");
     QCOMPARE(afterGood, QString::fromStdString(good));
+    QCOMPARE(afterSecondBad, QString::fromStdString(good));
+    QCOMPARE(ticked, 4);
+    QCOMPARE(packageInfo, QString::fromStdString("Device type: " + imType + "    Version: V4.2"));
+    QVERIFY(fileReadOnly);
+    QVERIFY(hasCancel);
+    QVERIFY(stayedOpen);
     QCOMPARE(f->Grid()->rowCount(), 4);
     QVERIFY(f->Timer().isActive());
 
     auto row = [&](int id) { return RowOf(f->Grid(), TFirmwareDownloadForm::colNodeID, id); };
     auto text = [&](int id, int col) { return f->Grid()->item(row(id), col)->text(); };
-    QTRY_VERIFY_WITH_TIMEOUT(text(5, TFirmwareDownloadForm::colBrief) == "Finished" &&
-                                 text(6, TFirmwareDownloadForm::colBrief) == "Finished" &&
+    const QString finished = "Finished, version V4.2";  // the version the unit reports
+    QTRY_VERIFY_WITH_TIMEOUT(text(5, TFirmwareDownloadForm::colBrief) == finished &&
+                                 text(6, TFirmwareDownloadForm::colBrief) == finished &&
                                  text(3, TFirmwareDownloadForm::colSync) == "Unsynchronized",
                              20000);
     QCOMPARE(text(3, TFirmwareDownloadForm::colBrief), QString("Invalid device type!"));
     QCOMPARE(f->Bar(row(5))->value(), 100);
     QCOMPARE(text(5, TFirmwareDownloadForm::colSync), QString("Synchronized"));
     QCOMPARE(site.Sim->Version(site.IPOf(6)), std::string("V4.2"));
-    QCOMPARE(text(8, TFirmwareDownloadForm::colSync), QString("Downloading"));
+    QTRY_COMPARE_WITH_TIMEOUT(text(8, TFirmwareDownloadForm::colSync), QString("Installing"), 10000);
+    QCOMPARE(f->Bar(row(8))->value(), 100);  // the image is sent; not "Downloading 99 %"
     QVERIFY(f->Timer().isActive());  // unit 8 still runs
 
     Click(f->Button("DM_Btn_ClearFail"));
@@ -321,10 +376,17 @@ private slots:
     QCOMPARE(f->Grid()->rowCount(), 3);
     QVERIFY(f->Timer().isActive());
 
-    // Remove of the running upgrade stops it; Clear Finished takes the rest.
+    // Remove of the running upgrade does not wait for it: the row reads
+    // "Stopping" until the worker has ended (its check answered late), then goes.
+    TDevSimFaults slow;
+    slow.InstallDelayMs = 20000;
+    slow.AnswerDelayMs = 1500;
+    site.Sim->SetFaults(site.IPOf(8), slow);
     f->Grid()->setCurrentCell(row(8), TFirmwareDownloadForm::colNodeID);
     Click(f->Button("DM_Btn_Remove"));
-    QCOMPARE(f->Grid()->rowCount(), 2);
+    QCOMPARE(f->Grid()->rowCount(), 3);
+    QCOMPARE(text(8, TFirmwareDownloadForm::colSync), QString("Stopping"));
+    QTRY_COMPARE_WITH_TIMEOUT(f->Grid()->rowCount(), 2, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!f->Timer().isActive(), 5000);
     QCOMPARE(FirmDownloadManager().Count(), 0u);
     Click(f->Button("DM_Btn_ClearFinished"));
@@ -339,8 +401,10 @@ private slots:
     const std::string pkg = site.Package("im.zip", TDevSim::DefaultUnitDevType(5), "V5");
     QWidget owner;
     TFirmwareDownloadForm* f = TFirmwareDownloadForm::Open(&owner, site.Project.get());
+    QString packageInfo;
     f->ExecSelection = [&](TUpgradeSelForm& sel) {
       sel.ChooseFile(QString::fromStdString(pkg));
+      packageInfo = sel.PackageLabel()->text();
       sel.Selection().Rows()[RowOf(sel.Grid(), TUpgradeSelForm::colNodeID, 5)].Select = true;
       sel.Selection().Rows()[RowOf(sel.Grid(), TUpgradeSelForm::colNodeID, 5)].Select = true;
       return true;
@@ -349,11 +413,20 @@ private slots:
     Click(f->Button("DM_Btn_Add"));
     Click(f->Button("DM_Btn_Add"));  // the same node again: still one row
     QCOMPARE(f->Grid()->rowCount(), 1);
+    QVERIFY(packageInfo.endsWith("Version: V5"));
+    // Exit asks first; No keeps the program and the upgrade.
+    QCOMPARE(site.Boxes.PendingAnswers(), 0u);
+    QVERIFY(!TFirmwareDownloadForm::QueryExit(&owner));
+    QCOMPARE(site.Boxes.Texts().back(), std::string("1 firmware upgrade(s) are still running. Exit and stop them?"));
+    QVERIFY(f->List().AnyInProgress());
     site.Boxes.QueueAnswer(TYNCAnswer::Yes);
     QVERIFY(f->close());
-    QCOMPARE(FirmDownloadManager().Count(), 0u);
+    // The window does not wait: the worker ends on its own and the row then reads stopped.
+    QTRY_COMPARE_WITH_TIMEOUT(f->Grid()->item(0, TFirmwareDownloadForm::colSync)->text(), QString("Unsynchronized"),
+                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(FirmDownloadManager().Count(), 0u, 5000);
     QVERIFY(!f->List().AnyInProgress());
-    QCOMPARE(f->Grid()->item(0, TFirmwareDownloadForm::colSync)->text(), QString("Unsynchronized"));
+    QVERIFY(TFirmwareDownloadForm::QueryExit(&owner));  // nothing runs: no question
     delete f;
   }
 

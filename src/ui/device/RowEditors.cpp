@@ -1,5 +1,6 @@
 #include "ui/device/RowEditors.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -132,14 +133,21 @@ QWidget* MakeComboBox(TPageRow& row, const TRowEditorOptions& o, QWidget* parent
 QWidget* MakeSpinEdit(TPageRow& row, const TRowEditorOptions& o, QWidget* parent) {
   auto* w = new QSpinBox(parent);
   auto* kind = dynamic_cast<TPTSpinEditProperties*>(row.Editor.get());
-  if (kind && kind->MinValue < kind->MaxValue) w->setRange(ClampInt(kind->MinValue), ClampInt(kind->MaxValue));
-  else w->setRange(INT_MIN, INT_MAX);
+  // Equal limits allow that one value; limits the wrong way round allow any.
+  const bool limited = kind && kind->MinValue <= kind->MaxValue;
+  const int lo = limited ? ClampInt(kind->MinValue) : INT_MIN;
+  const int hi = limited ? ClampInt(kind->MaxValue) : INT_MAX;
+  w->setRange(lo, hi);
   QPointer<QSpinBox> p(w);
   TEditorRow* r = row.Row.get();
-  auto show = [p, r] {
+  auto show = [p, r, lo, hi] {
     if (!p) return;
     QSignalBlocker quiet(p.data());
-    p->setValue(ClampInt(RowInt(r->Value)));
+    // A value outside the limits (as the unit sent it) is shown as it is,
+    // never clamped; the row's warning colour says so. Editing brings it back.
+    const int v = ClampInt(RowInt(r->Value));
+    p->setRange(std::min(lo, v), std::max(hi, v));
+    p->setValue(v);
   };
   row.Row->OnChanged = show;
   show();
@@ -247,6 +255,45 @@ QWidget* MakeMemo(TPageRow& row, QWidget* parent) {
 
 }  // namespace
 
+namespace {
+
+// How a row's value is drawn: a library default grey and italic, an edit not
+// yet written on a highlight, a value outside the limits in the warning colour.
+// The marks are kept as properties too ("kvDefault", "kvEdited", "kvOutOfRange").
+void ApplyMarks(QWidget* w, const TEditorRow& r) {
+  if (!w) return;
+  if (w->property("kvDefault").toBool() == r.IsDefault && w->property("kvEdited").toBool() == r.Edited &&
+      w->property("kvOutOfRange").toBool() == r.OutOfRange && w->property("kvMarked").toBool())
+    return;
+  w->setProperty("kvMarked", true);
+  w->setProperty("kvDefault", r.IsDefault);
+  w->setProperty("kvEdited", r.Edited);
+  w->setProperty("kvOutOfRange", r.OutOfRange);
+  QFont f = w->font();
+  f.setItalic(r.IsDefault);
+  w->setFont(f);
+  QPalette pal = w->parentWidget() ? w->parentWidget()->palette() : QApplication::palette(w);
+  if (r.IsDefault) {
+    const QColor grey(0x80, 0x80, 0x80);
+    pal.setColor(QPalette::Text, grey);
+    pal.setColor(QPalette::WindowText, grey);
+    pal.setColor(QPalette::ButtonText, grey);
+  }
+  if (r.OutOfRange) {
+    const QColor warn(0xb0, 0x00, 0x00);
+    pal.setColor(QPalette::Text, warn);
+    pal.setColor(QPalette::WindowText, warn);
+    pal.setColor(QPalette::Base, QColor(0xff, 0xe4, 0xe0));
+  } else if (r.Edited) {
+    pal.setColor(QPalette::Base, QColor(0xff, 0xf3, 0xb8));
+    pal.setColor(QPalette::Window, QColor(0xff, 0xf3, 0xb8));
+  }
+  w->setAutoFillBackground(r.Edited || r.OutOfRange);
+  w->setPalette(pal);
+}
+
+}  // namespace
+
 QWidget* CreateRowEditor(TPageRow& row, const TRowEditorOptions& options, QWidget* parent) {
   QWidget* w = nullptr;
   TPTBaseProperties* ed = row.Editor.get();
@@ -258,6 +305,16 @@ QWidget* CreateRowEditor(TPageRow& row, const TRowEditorOptions& options, QWidge
   else w = MakeLineEdit(row, options, parent);  // hex, IP, text and kinds registered later
   w->setProperty("kvRowEditor", row.Editable);
   w->setProperty("kvEditorKind", QString(ed ? ed->KindName() : "Label"));
+  if (row.Row) {
+    TEditorRow* r = row.Row.get();
+    QPointer<QWidget> p(w);
+    auto shown = r->OnChanged;
+    r->OnChanged = [p, r, shown] {
+      if (shown) shown();
+      if (p) ApplyMarks(p, *r);
+    };
+    ApplyMarks(w, *r);
+  }
   return w;
 }
 

@@ -102,11 +102,7 @@ void TBaseResDownloadForm::SetProject(TProject* project) {
       const TResGridRow& r = rows[i];
       SetUnitCells(FGrid, i, r.NodeID, r.IP, r.Name);
       FGrid->setItem(i, colSync, new QTableWidgetItem);
-      for (int s = 0; s < static_cast<int>(FChain.size()); ++s) {
-        auto* bar = new QProgressBar;
-        bar->setRange(0, 100);
-        FGrid->setCellWidget(i, colProgress + s, bar);
-      }
+      for (int s = 0; s < static_cast<int>(FChain.size()); ++s) NewBar(i, s);
       FGrid->setItem(i, ColID(), new QTableWidgetItem(Q(r.ID)));
       FGrid->setItem(i, ColBrief(), new QTableWidgetItem);
     }
@@ -122,18 +118,44 @@ void TBaseResDownloadForm::ShowRows() {
   FFilling = true;
   const auto& rows = FSession->Rows();
   const std::vector<int> colours = FSession->ColumnColours();
+  // A check run shows each table's own verdict; a download run its progress.
+  const bool checking = FSession->WorkType() == rwtCheck;
   for (int i = 0; i < static_cast<int>(rows.size()) && i < FGrid->rowCount(); ++i) {
     const TResGridRow& r = rows[i];
     FGrid->item(i, colSelect)->setCheckState(r.Select ? Qt::Checked : Qt::Unchecked);
     ShowSync(FGrid->item(i, colSync), r.Sync);
-    for (int s = 0; s < static_cast<int>(FChain.size()); ++s)
-      if (QProgressBar* bar = Bar(i, s)) {
-        bar->setValue(r.Progress[s]);
-        SetBarColour(bar, FChain.size() > 1 ? colours[s] : bcDefault);
+    for (int s = 0; s < static_cast<int>(FChain.size()); ++s) {
+      if (checking) {
+        ShowCheckCell(i, s, r.Checks[static_cast<size_t>(s)]);
+        continue;
       }
+      QProgressBar* bar = Bar(i, s);
+      if (!bar) bar = NewBar(i, s);
+      bar->setValue(r.Progress[s]);
+      SetBarColour(bar, FChain.size() > 1 ? colours[s] : bcDefault);
+    }
     FGrid->item(i, ColBrief())->setText(Q(r.Brief));
   }
   FFilling = false;
+}
+
+QProgressBar* TBaseResDownloadForm::NewBar(int row, int step) {
+  delete FGrid->takeItem(row, colProgress + step);  // a verdict of an earlier check run
+  auto* bar = new QProgressBar;
+  bar->setRange(0, 100);
+  FGrid->setCellWidget(row, colProgress + step, bar);
+  return bar;
+}
+
+void TBaseResDownloadForm::ShowCheckCell(int row, int step, const TTableCheck& check) {
+  const int col = colProgress + step;
+  if (FGrid->cellWidget(row, col)) FGrid->removeCellWidget(row, col);
+  QTableWidgetItem* item = FGrid->item(row, col);
+  if (!item) {
+    item = new QTableWidgetItem;
+    FGrid->setItem(row, col, item);
+  }
+  ShowVerdict(item, check);
 }
 
 void TBaseResDownloadForm::SetIdle(bool idle) {

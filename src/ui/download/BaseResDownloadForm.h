@@ -39,6 +39,7 @@ public:
   QTableWidget* Grid() const { return FGrid; }
   QTimer& Timer() { return FTimer; }
   QPushButton* Button(const char* captionKey) const;
+  // A download run's bar; none in a cell that shows a check verdict.
   QProgressBar* Bar(int row, int step) const;
   // Column numbers.
   static constexpr int colSelect = 0, colNodeID = 1, colIP = 2, colName = 3, colSync = 4, colProgress = 5;
@@ -55,6 +56,8 @@ private:
   void Run(TResWorkType work);
   void Started(TResStartResult result);
   void ShowRows();
+  QProgressBar* NewBar(int row, int step);
+  void ShowCheckCell(int row, int step, const TTableCheck& check);
   void SetIdle(bool idle);
 
   std::vector<TTableKind> FChain;

@@ -67,6 +67,20 @@ TFirmwareDownloadForm* TFirmwareDownloadForm::Open(QWidget* owner, TProject* pro
   return form;
 }
 
+bool TFirmwareDownloadForm::QueryExit(QWidget* owner) {
+  QWidget* top = owner ? owner->window() : nullptr;
+  auto* form = top ? top->findChild<TFirmwareDownloadForm*>(kFormName, Qt::FindDirectChildrenOnly) : nullptr;
+  if (!form) return true;
+  form->FList.Tick();  // upgrades that ended meanwhile do not count
+  const int running = form->FList.UpgradingCount();
+  if (running == 0) return true;
+  std::string text = EngineText("DM_QUERY_ExitStopsUpgrades",
+                                "%d firmware upgrade(s) are still running. Exit and stop them?");
+  const size_t at = text.find("%d");
+  if (at != std::string::npos) text.replace(at, 2, std::to_string(running));
+  return GetYN(text);
+}
+
 QPushButton* TFirmwareDownloadForm::Button(const char* captionKey) const { return FButtons->Button(captionKey); }
 
 QProgressBar* TFirmwareDownloadForm::Bar(int row) const {
@@ -129,6 +143,7 @@ void TFirmwareDownloadForm::RemoveClicked() {
   if (row < 0 || row >= static_cast<int>(FList.Rows().size())) return;
   FList.Remove(static_cast<size_t>(row));
   ShowRows();
+  if (FList.AnyInProgress() && !FTimer.isActive()) FTimer.start();
 }
 
 void TFirmwareDownloadForm::ClearFinished() {
@@ -150,6 +165,7 @@ void TFirmwareDownloadForm::RetryFailedClicked() {
 void TFirmwareDownloadForm::ClearAll() {
   FList.ClearAll();
   ShowRows();
+  if (FList.AnyInProgress() && !FTimer.isActive()) FTimer.start();
 }
 
 void TFirmwareDownloadForm::TimerTick() {
@@ -173,8 +189,9 @@ bool TFirmwareDownloadForm::QueryClose() {
   if (FAsked || !FList.AnyInProgress()) return true;
   FAsked = true;
   if (GetYN(EngineText("DM_QUERY_StopUpgrades", "Upgrades are still running. Stop them? No keeps them running; they show again when this window is opened."))) {
-    FList.StopAll();
+    FList.StopAll();  // never waits: rows read "stopping" until their workers end
     ShowRows();
+    if (FList.AnyInProgress()) return true;  // the timer frees the stopped workers once they end
   }
   FTimer.stop();
   return true;

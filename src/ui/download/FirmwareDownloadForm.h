@@ -29,6 +29,11 @@ public:
   // still run, or a new one. Given the project; not shown yet.
   static TFirmwareDownloadForm* Open(QWidget* owner, TProject* project);
 
+  // Before the program ends: when `owner`'s window has upgrades still running
+  // (its firmware window hidden or shown), asks whether to stop them. False
+  // when the user keeps them, and the program must not end.
+  static bool QueryExit(QWidget* owner);
+
   void SetProject(TProject* project) { FProject = project; }
   void ApplyLanguage();
 

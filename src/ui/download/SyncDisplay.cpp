@@ -28,6 +28,14 @@ void ShowSync(QTableWidgetItem* item, int value) {
       icon = QStyle::SP_ArrowDown;
       key = "DM_LABEL_Downloading";
       break;
+    case svInstalling:
+      icon = QStyle::SP_BrowserReload;
+      key = "DM_LABEL_Installing";
+      break;
+    case svStopping:
+      icon = QStyle::SP_BrowserStop;
+      key = "DM_LABEL_Stopping";
+      break;
     default: break;
   }
   // A window's timer shows every row ten times a second: an unchanged row is
@@ -38,6 +46,38 @@ void ShowSync(QTableWidgetItem* item, int value) {
   item->setIcon(style->standardIcon(icon));
   item->setText(text);
   item->setData(Qt::UserRole, value);
+}
+
+void ShowVerdict(QTableWidgetItem* item, const TTableCheck& check) {
+  if (!item) return;
+  const QString text = Q(VerdictText(check));
+  // Shown every tick: only a change costs an icon and a repaint.
+  const QVariant shown = item->data(Qt::UserRole);
+  if (shown.isValid() && shown.toInt() == static_cast<int>(check.Verdict) && item->text() == text) return;
+  QStyle* style = QApplication::style();
+  QColor colour;
+  QIcon icon;
+  switch (check.Verdict) {
+    case tvSynchronized:
+      icon = style->standardIcon(QStyle::SP_DialogApplyButton);
+      colour = QColor(0x1e, 0x7e, 0x2e);
+      break;
+    case tvDiffers:
+    case tvError:
+      icon = style->standardIcon(QStyle::SP_MessageBoxCritical);
+      colour = QColor(0xc0, 0x20, 0x20);
+      break;
+    case tvNotHeld:
+      icon = style->standardIcon(QStyle::SP_MessageBoxWarning);
+      colour = QColor(0xb0, 0x60, 0x00);
+      break;
+    default: break;
+  }
+  item->setIcon(icon);
+  item->setText(text);
+  item->setToolTip(text);
+  item->setForeground(colour.isValid() ? QBrush(colour) : QBrush());
+  item->setData(Qt::UserRole, static_cast<int>(check.Verdict));
 }
 
 void SetBarColour(QProgressBar* bar, int colour) {

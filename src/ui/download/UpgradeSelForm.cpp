@@ -24,7 +24,9 @@ TUpgradeSelForm::TUpgradeSelForm(TProject& project, QWidget* parent)
       FGrid(new QTableWidget(this)),
       FSelAll(new QPushButton(this)),
       FUnSelAll(new QPushButton(this)),
-      FOK(new QPushButton(this)) {
+      FOK(new QPushButton(this)),
+      FCancel(new QPushButton(this)),
+      FPackageInfo(new QLabel(this)) {
   setObjectName("UpgradeSelForm");
   FFile->setReadOnly(true);
   FBrowse->setText("...");
@@ -63,8 +65,11 @@ TUpgradeSelForm::TUpgradeSelForm(TProject& project, QWidget* parent)
   }
   buttons->addStretch(1);
   buttons->addWidget(FOK);
+  FCancel->setAutoDefault(false);
+  buttons->addWidget(FCancel);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(fileRow);
+  layout->addWidget(FPackageInfo);
   layout->addWidget(FGrid);
   layout->addLayout(buttons);
 
@@ -72,6 +77,7 @@ TUpgradeSelForm::TUpgradeSelForm(TProject& project, QWidget* parent)
   connect(FSelAll, &QPushButton::clicked, this, [this] { SelectAll(true); });
   connect(FUnSelAll, &QPushButton::clicked, this, [this] { SelectAll(false); });
   connect(FOK, &QPushButton::clicked, this, [this] { RunUserCommand([this] { OKClicked(); }); });
+  connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
   ApplyLanguage();
   FGrid->resizeColumnsToContents();
   resize(900, 460);
@@ -85,6 +91,8 @@ void TUpgradeSelForm::ApplyLanguage() {
   FSelAll->setText(L("DM_Btn_SelAll"));
   FUnSelAll->setText(L("DM_Btn_UnSelAll"));
   FOK->setText(L("APP_Btn_OK"));
+  FCancel->setText(L("APP_Btn_Cancel"));
+  FPackageInfo->setText(Q(FSelection.PackageText()));
 }
 
 void TUpgradeSelForm::BrowseClicked() {
@@ -95,13 +103,16 @@ void TUpgradeSelForm::BrowseClicked() {
 }
 
 void TUpgradeSelForm::ChooseFile(const QString& path) {
+  // A refused package leaves the earlier choice and the ticked units as they were.
   if (!FSelection.ChoosePackage(PathS(path))) ErrorMsg(EngineText("DM_ERR_BadFirmware", "Bad firmware file!"));
   FFile->setText(Q(FSelection.Package()));
+  FPackageInfo->setText(Q(FSelection.PackageText()));
 }
 
 void TUpgradeSelForm::OKClicked() {
   const std::string why = FSelection.CheckOK();
   if (!why.empty()) ErrorMsg(why);
+  if (!GetYN(FSelection.ConfirmText())) return;  // the window stays, choices kept
   accept();
 }
 

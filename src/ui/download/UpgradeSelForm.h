@@ -30,6 +30,8 @@ public:
   QTableWidget* Grid() const { return FGrid; }
   QLineEdit* FileBox() const { return FFile; }
   QPushButton* OKButton() const { return FOK; }
+  QPushButton* CancelButton() const { return FCancel; }
+  QLabel* PackageLabel() const { return FPackageInfo; }
   // The file dialog, replaceable by tests: the chosen path, or empty.
   std::function<QString()> AskFirmwareFile;
 
@@ -47,5 +49,7 @@ private:
   QPushButton* FSelAll;
   QPushButton* FUnSelAll;
   QPushButton* FOK;
+  QPushButton* FCancel;
+  QLabel* FPackageInfo;
   bool FFilling = false;
 };

@@ -15,6 +15,7 @@
 
 #include "i18n/Messages.h"
 #include "ui/device/DeviceLibraryForm.h"
+#include "ui/download/FirmwareDownloadForm.h"
 #include "ui/project/ProjectPropertyForm.h"
 #include "ui/project/ProjectViewFrame.h"
 #include "ui/widgets/QtText.h"
@@ -235,6 +236,11 @@ void TDM_MainForm::ShowDeviceLibrary() {
 }
 
 void TDM_MainForm::closeEvent(QCloseEvent* ev) {
+  // Upgrades running in the hidden firmware window end with the program: ask first.
+  if (!TFirmwareDownloadForm::QueryExit(this)) {
+    ev->ignore();
+    return;
+  }
   if (FLogic.CloseQuery())
     ev->accept();
   else
