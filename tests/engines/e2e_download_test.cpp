@@ -182,10 +182,10 @@ TEST(EndToEnd, DatagramLossOfAFewPercent) {
       EXPECT_TRUE(known.count(l.Brief)) << l.Brief;
     }
   }
-  // Lost commands and acks are resent by the transport, so units still get through;
-  // the exit code says exactly whether every unit did.
-  EXPECT_GE(synced, 1) << rig.Out;
-  EXPECT_EQ(rc, synced == 8 ? 0 : 3) << rig.Out;
+  // Lost commands and acks are resent by the transport, a lost return is asked
+  // again and a failed step starts the table again: every unit gets through.
+  EXPECT_EQ(synced, 8) << rig.Out;
+  EXPECT_EQ(rc, 0) << rig.Out;
 }
 
 TEST(EndToEnd, UsageAndProjectErrors) {
