@@ -19,13 +19,13 @@ const char* StateToken(TUnitAuditState s) {
   }
 }
 
-const char* VerdictToken(TTableVerdict v) {
+const char* VerdictToken(TAuditVerdict v) {
   switch (v) {
-    case TTableVerdict::Synchronized: return "synchronized";
-    case TTableVerdict::Differs: return "differs";
-    case TTableVerdict::NotHeld: return "not-held";
-    case TTableVerdict::NoAnswer: return "no-answer";
-    case TTableVerdict::NotGenerated: return "not-generated";
+    case TAuditVerdict::Synchronized: return "synchronized";
+    case TAuditVerdict::Differs: return "differs";
+    case TAuditVerdict::NotHeld: return "not-held";
+    case TAuditVerdict::NoAnswer: return "no-answer";
+    case TAuditVerdict::NotGenerated: return "not-generated";
     default: return "unchecked";
   }
 }
@@ -40,11 +40,11 @@ const char* StateClass(TUnitAuditState s) {
   }
 }
 
-const char* VerdictClass(TTableVerdict v) {
+const char* VerdictClass(TAuditVerdict v) {
   switch (v) {
-    case TTableVerdict::Synchronized: return "ok";
-    case TTableVerdict::Unchecked: return "wait";
-    case TTableVerdict::NoAnswer: return "off";
+    case TAuditVerdict::Synchronized: return "ok";
+    case TAuditVerdict::Unchecked: return "wait";
+    case TAuditVerdict::NoAnswer: return "off";
     default: return "bad";
   }
 }
@@ -91,13 +91,13 @@ std::string AuditStateText(TUnitAuditState s) {
   }
 }
 
-std::string TableVerdictText(TTableVerdict v) {
+std::string TableVerdictText(TAuditVerdict v) {
   switch (v) {
-    case TTableVerdict::Synchronized: return LangStr("DM_AUD_Synchronized");
-    case TTableVerdict::Differs: return LangStr("DM_AUD_Differs");
-    case TTableVerdict::NotHeld: return LangStr("DM_AUD_NotHeld");
-    case TTableVerdict::NoAnswer: return LangStr("DM_AUD_NoAnswer");
-    case TTableVerdict::NotGenerated: return LangStr("DM_AUD_NotGenerated");
+    case TAuditVerdict::Synchronized: return LangStr("DM_AUD_Synchronized");
+    case TAuditVerdict::Differs: return LangStr("DM_AUD_Differs");
+    case TAuditVerdict::NotHeld: return LangStr("DM_AUD_NotHeld");
+    case TAuditVerdict::NoAnswer: return LangStr("DM_AUD_NoAnswer");
+    case TAuditVerdict::NotGenerated: return LangStr("DM_AUD_NotGenerated");
     default: return "";
   }
 }
@@ -135,7 +135,7 @@ std::vector<std::string> AuditColumnCaptions() {
 std::vector<std::string> AuditRowCells(const TUnitAudit& u) {
   std::vector<std::string> c = {std::to_string(u.NodeID), u.IP, u.Name, AuditStateText(u.State),
                                 u.DevType, AuditViewText(u), u.Firmware};
-  for (TTableVerdict v : u.Tables) c.push_back(TableVerdictText(v));
+  for (TAuditVerdict v : u.Tables) c.push_back(TableVerdictText(v));
   c.push_back(AuditDifferencesText(u));
   c.push_back(u.Brief);
   return c;

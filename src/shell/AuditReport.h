@@ -17,7 +17,7 @@ struct TAuditReportInfo {
 };
 
 std::string AuditStateText(TUnitAuditState s);
-std::string TableVerdictText(TTableVerdict v);
+std::string TableVerdictText(TAuditVerdict v);
 // The column caption of the audit's table number `i` (Tables() order).
 std::string AuditTableCaption(size_t i);
 // "yes" / "no view" in the current language.

@@ -41,7 +41,7 @@ struct TInstallationAudit::TJob {
     bool Generated = false;
     uint16_t ResID = 0;
     std::string MD5;
-    TTableVerdict Verdict = TTableVerdict::Unchecked;
+    TAuditVerdict Verdict = TAuditVerdict::Unchecked;
   };
   struct TRead {
     TDevicePage* Page = nullptr;
@@ -112,16 +112,16 @@ struct TInstallationAudit::TJob {
   }
 
   // The check engine's one query; a refusal by the device means it holds no such table.
-  TTableVerdict Check(const TTableProbe& t) {
+  TAuditVerdict Check(const TTableProbe& t) {
     TResChecker c;
     c.IP = IP;
     c.ResID = t.ResID;
     c.Transceiver = Files;
     c.RefMD5 = t.MD5;
     c.DoCheck();
-    if (c.State == rcsDone) return c.Synchronized() ? TTableVerdict::Synchronized : TTableVerdict::Differs;
+    if (c.State == rcsDone) return c.Synchronized() ? TAuditVerdict::Synchronized : TAuditVerdict::Differs;
     const std::string refused = EngineText("DM_ERR_ResCheck_ReqFail", "Error Code:");
-    return c.ErrorStr.compare(0, refused.size(), refused) == 0 ? TTableVerdict::NotHeld : TTableVerdict::NoAnswer;
+    return c.ErrorStr.compare(0, refused.size(), refused) == 0 ? TAuditVerdict::NotHeld : TAuditVerdict::NoAnswer;
   }
 };
 
@@ -187,7 +187,7 @@ void TInstallationAudit::Prepare(TDownloadPlanner& planner, TUnitAudit& unit, TI
       job.Tables[i].MD5 = item.MD5;
       job.Tables[i].Generated = true;
     } catch (const std::exception&) {
-      job.Tables[i].Verdict = TTableVerdict::NotGenerated;  // e.g. an address that is no number
+      job.Tables[i].Verdict = TAuditVerdict::NotGenerated;  // e.g. an address that is no number
     }
   }
 
@@ -377,8 +377,8 @@ void TInstallationAudit::Stop() {
 
 bool UnitInStep(const TUnitAudit& u) {
   if (!u.Online || !u.Brief.empty() || !u.Differences.empty()) return false;
-  for (TTableVerdict v : u.Tables)
-    if (v != TTableVerdict::Synchronized) return false;
+  for (TAuditVerdict v : u.Tables)
+    if (v != TAuditVerdict::Synchronized) return false;
   return true;
 }
 

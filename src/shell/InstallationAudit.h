@@ -29,7 +29,7 @@ class TFileTransceiver;
 class TParamTransceiver;
 class TDownloadPlanner;
 
-enum class TTableVerdict { Unchecked, Synchronized, Differs, NotHeld, NoAnswer, NotGenerated };
+enum class TAuditVerdict { Unchecked, Synchronized, Differs, NotHeld, NoAnswer, NotGenerated };
 enum class TUnitAuditState { Waiting, Running, Offline, InStep, Problem };
 
 constexpr size_t kAuditTableCount = 6;
@@ -52,7 +52,7 @@ struct TUnitAudit {
   std::string DevType;        // as the device reports it
   bool LibraryHasView = false;  // some view of the library serves that device type
   std::string ViewID;         // the unit's own view, "" when none
-  std::array<TTableVerdict, kAuditTableCount> Tables{};
+  std::array<TAuditVerdict, kAuditTableCount> Tables{};
   std::vector<TValueDifference> Differences;
   std::string Firmware;       // the view's version item as read, "" when it has none
   std::string Brief;          // why the unit is offline or what kept values from being compared

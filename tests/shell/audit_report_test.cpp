@@ -18,7 +18,7 @@ TUnitAudit Unit(int nodeID, const std::string& name, TUnitAuditState state) {
   if (u.Online) {
     u.DevType = "KV-IPG2100";
     u.LibraryHasView = true;
-    u.Tables.fill(TTableVerdict::Synchronized);
+    u.Tables.fill(TAuditVerdict::Synchronized);
   }
   return u;
 }
@@ -27,7 +27,7 @@ std::vector<TUnitAudit> Site() {
   std::vector<TUnitAudit> units;
   units.push_back(Unit(1, "Lobby", TUnitAuditState::InStep));
   units.push_back(Unit(2, "<script>alert('x')</script> & \"Co\"", TUnitAuditState::Problem));
-  units.back().Tables[4] = TTableVerdict::Differs;
+  units.back().Tables[4] = TAuditVerdict::Differs;
   units.back().Differences.push_back({false, 100, "Ring <b>count</b>", "5", "6"});
   units.push_back(Unit(3, "Garage", TUnitAuditState::Offline));
   units.back().Brief = "Request No Reply";
