@@ -362,3 +362,7 @@ DM_TIP_NewProject_DSIMCount=门口机 & 室内机数量必须在 0 到 %d 之间
 DM_TIP_NewProject_Range=%d 到 %d
 DM_TIP_NewProject_NodeIDClash=节点 ID %s 将被重复使用：门口机 & 室内机为 %s，管理机为 %s。请将门口机 & 室内机数量降至最多 %d，或不创建管理机。
 DM_TIP_NewProject_NodeIDsClash=节点 ID %s 将被重复使用：门口机 & 室内机为 %s，管理机为 %s。请将门口机 & 室内机数量降至最多 %d，或不创建管理机。
+APP_Label_BuildDate=构建日期
+DM_TIP_DevLibCloseProject=请先关闭工程再修改设备库
+DM_TIP_RowFieldError=节点 %s，%s“%s”：%s
+DM_ERR_OpenProjectFailed=无法将该文件作为工程打开。请选择本程序创建的工程文件 (*.pf)。详细信息：%s

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "shell/Version.h"
 
 const std::vector<TCliCommand>& CliCommands() {
   static const std::vector<TCliCommand> commands = {
@@ -120,6 +121,10 @@ int CliMain(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
       return kExitUsage;
     }
     *target = argv[++i];
+  }
+  if (i < argv.size() && argv[i] == "--version") {
+    out << VersionLine("kvdazoviz-cli") << "\n" << LibraryNotices();
+    return 0;
   }
   if (i >= argv.size() || argv[i] == "--help" || argv[i] == "-h") {
     PrintUsage(err);

@@ -378,6 +378,10 @@ constexpr std::array kTable = {
     TLangKey{DM, "DM_TIP_NewProject_Range", "%d to %d"},
     TLangKey{DM, "DM_TIP_NewProject_NodeIDClash", "Node ID %s would be used twice: DS & IM units get %s, guard units %s. Lower the DS & IM count to at most %d or create no guard units."},
     TLangKey{DM, "DM_TIP_NewProject_NodeIDsClash", "Node IDs %s would be used twice: DS & IM units get %s, guard units %s. Lower the DS & IM count to at most %d or create no guard units."},
+    TLangKey{App, "APP_Label_BuildDate", "Build date"},
+    TLangKey{DM, "DM_TIP_DevLibCloseProject", "Close the project to change the device library"},
+    TLangKey{DM, "DM_TIP_RowFieldError", "Node %s, %s '%s': %s"},
+    TLangKey{DM, "DM_ERR_OpenProjectFailed", "The file could not be opened as a project. Please choose a project file (*.pf) made by this program. Details: %s"},
 };
 }  // namespace
 

@@ -34,8 +34,8 @@ TEST(StringTable, GroupsHoldTheirKeysAndKeysAreUnique) {
         break;
     }
   }
-  EXPECT_EQ(count[TLangGroup::App], 95);
-  EXPECT_EQ(count[TLangGroup::DM], 241);  // 222, the two upgrade time-outs, the stop-upgrades question, 16 formerly fixed texts
+  EXPECT_EQ(count[TLangGroup::App], 96);  // 95 and the build date
+  EXPECT_EQ(count[TLangGroup::DM], 244);  // 222, the two upgrade time-outs, the stop-upgrades question, 16 formerly fixed texts, 3 of the desktop's feedback
   EXPECT_EQ(count[TLangGroup::DB], 28);
 }
 
