@@ -9,9 +9,6 @@
 # works wherever it is unpacked. A user who cannot write /opt/kvdazoviz keeps
 # settings, log and imported views in the XDG folders (see README).
 set(KV_INSTALL_ROOT /opt/kvdazoviz)
-# --version prints the project's version.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/src/shell/Version.cpp PROPERTIES
-                            COMPILE_DEFINITIONS "KV_VERSION=\"${PROJECT_VERSION}\"")
 
 install(TARGETS kvdazoviz-cli RUNTIME DESTINATION ${KV_INSTALL_ROOT}/bin)
 if(TARGET kvdazoviz-devsim)

@@ -469,3 +469,7 @@ DM_LABEL_PackageInfo=设备类型：%s    版本：%s
 DM_QUERY_ConfirmUpgrade=升级 %d 个设备，使用设备类型 %s、版本 %s 的固件？
 DM_QUERY_ExitStopsUpgrades=仍有 %d 个固件升级正在进行。退出并停止它们吗？
 DM_QUERY_WriteDefaults=%d 个项目仍为库默认值，而非从设备读取的值。也将它们写入设备吗？
+APP_Label_BuildDate=构建日期
+DM_TIP_DevLibCloseProject=请先关闭工程再修改设备库
+DM_TIP_RowFieldError=节点 %s，%s“%s”：%s
+DM_ERR_OpenProjectFailed=无法将该文件作为工程打开。请选择本程序创建的工程文件 (*.pf)。详细信息：%s

@@ -125,13 +125,13 @@ int CliMain(const std::vector<std::string>& argv, std::ostream& out, std::ostrea
     }
     *target = argv[++i];
   }
+  if (i < argv.size() && argv[i] == "--version") {
+    out << VersionLine("kvdazoviz-cli") << "\n" << LibraryNotices();
+    return 0;
+  }
   if (i >= argv.size() || argv[i] == "--help" || argv[i] == "-h") {
     PrintUsage(err);
     return kExitUsage;
-  }
-  if (argv[i] == "--version") {
-    out << VersionText("kvdazoviz-cli") << "\n";
-    return kExitOk;
   }
   const std::string name = argv[i];
   const auto& cmds = CliCommands();

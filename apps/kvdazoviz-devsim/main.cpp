@@ -9,12 +9,17 @@
 #include "devsim/DevSimArgs.h"
 #include "devsim/LibraryDefaults.h"
 #include "shell/AppPath.h"
+#include "shell/Version.h"
 
 static std::binary_semaphore GStop{0};
 
 extern "C" void OnSignal(int) { GStop.release(); }
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << VersionLine("kvdazoviz-devsim") << "\n" << LibraryNotices();
+    return 0;
+  }
   TDevSimCmdLine cl;
   std::string error;
   if (!ParseDevSimArgs(std::vector<std::string>(argv + 1, argv + argc), cl, error)) {

@@ -488,6 +488,10 @@ constexpr std::array kTable = {
     TLangKey{DM, "DM_QUERY_ConfirmUpgrade", "Upgrade %d unit(s) with firmware for %s, version %s?"},
     TLangKey{DM, "DM_QUERY_ExitStopsUpgrades", "%d firmware upgrade(s) are still running. Exit and stop them?"},
     TLangKey{DM, "DM_QUERY_WriteDefaults", "%d item(s) still hold library defaults, not values read from the device. Write them to the device too?"},
+    TLangKey{App, "APP_Label_BuildDate", "Build date"},
+    TLangKey{DM, "DM_TIP_DevLibCloseProject", "Close the project to change the device library"},
+    TLangKey{DM, "DM_TIP_RowFieldError", "Node %s, %s '%s': %s"},
+    TLangKey{DM, "DM_ERR_OpenProjectFailed", "The file could not be opened as a project. Please choose a project file (*.pf) made by this program. Details: %s"},
 };
 }  // namespace
 

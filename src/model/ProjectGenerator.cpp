@@ -6,7 +6,6 @@
 #include "model/Utility.h"
 
 namespace {
-constexpr int kGUBase = 200;
 
 std::string Seg(const TNewProjectData& d) {
   return std::to_string(d.Seg[0]) + "." + std::to_string(d.Seg[1]) + "." + std::to_string(d.Seg[2]) + ".";

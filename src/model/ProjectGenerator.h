@@ -20,6 +20,7 @@ inline constexpr int kMaxSegPart = 254;
 inline constexpr int kMaxGUCount = 32;
 inline constexpr int kMaxCSCount = 32;
 inline constexpr int kMaxDSIMCount = 500;
+inline constexpr int kGUBase = 200;  // guard units are numbered from kGUBase + 1
 
 // The refusals' wording; each "%d" / "%s" is filled in order. The defaults
 // are English; the desktop program passes its language's texts.

@@ -82,7 +82,8 @@ void LoadIPNodeRows(TMyADODataSet& ds, const TProject& project, const TIPNodeGri
   ds.EnableControls();
 }
 
-std::string CheckIPNodeRow(const TMyADODataSet& ds, const TProject& project, const TIPNodeGridMode& mode) {
+std::string CheckIPNodeRow(const TMyADODataSet& ds, const TProject& project, const TIPNodeGridMode& mode,
+                           std::string* field) {
   const std::string id = Text(ds, "ID");
   auto checkAddress = [&](const char* field, const char* key) -> std::string {
     std::string v = Text(ds, field);
@@ -107,15 +108,39 @@ std::string CheckIPNodeRow(const TMyADODataSet& ds, const TProject& project, con
       if (n->ID != id && n->NodeID == nodeID) return LangStr("DM_TIP_NodeIDExists");
     return {};
   };
-  std::vector<std::function<std::string()>> checks;
+  // Each check with the field it refuses.
+  using TCheck = std::pair<const char*, std::function<std::string()>>;
+  std::vector<TCheck> checks;
+  auto ip = [&] { return checkAddress("IP", "DM_TIP_InvalidIP"); };
   if (mode.Building)
-    checks = {checkNodeID, [&] { return checkAddress("IP", "DM_TIP_InvalidIP"); }, checkInput, checkIPUnique};
+    checks = {{"NodeID", checkNodeID}, {"IP", ip}, {"Input", checkInput}, {"IP", checkIPUnique}};
   else
-    checks = {[&] { return checkAddress("IP", "DM_TIP_InvalidIP"); }, [&] { return checkAddress("Mask", "DM_TIP_Invalidmask"); },
-              [&] { return checkAddress("Gateway", "DM_TIP_Invalidgateway"); }, checkInput, checkIPUnique, checkNodeID};
-  for (auto& c : checks)
-    if (std::string msg = c(); !msg.empty()) return msg;
+    checks = {{"IP", ip}, {"Mask", [&] { return checkAddress("Mask", "DM_TIP_Invalidmask"); }},
+              {"Gateway", [&] { return checkAddress("Gateway", "DM_TIP_Invalidgateway"); }}, {"Input", checkInput},
+              {"IP", checkIPUnique}, {"NodeID", checkNodeID}};
+  for (auto& [name, c] : checks)
+    if (std::string msg = c(); !msg.empty()) {
+      if (field) *field = name;
+      return msg;
+    }
   return {};
+}
+
+std::string IPNodeRowRefusal(const TMyADODataSet& ds, const std::string& field, const std::string& message) {
+  static const std::pair<const char*, const char*> kLabels[] = {
+      {"IP", "DM_LABEL_IP"}, {"Mask", "DM_LABEL_NetMask"}, {"Gateway", "DM_LABEL_Gateway"},
+      {"Input", "DM_LABEL_Input"}, {"NodeID", "DM_LABEL_NodeID"}};
+  std::string label = field;
+  for (auto [f, key] : kLabels)
+    if (field == f) label = LangStr(key);
+  const TField* f = ds.FindField(field);
+  std::string text = LangStr("DM_TIP_RowFieldError");
+  for (const std::string& arg : {Text(ds, "NodeID"), label, f ? f->AsString() : std::string(), message}) {
+    size_t at = text.find("%s");
+    if (at == std::string::npos) break;
+    text.replace(at, 2, arg);
+  }
+  return text;
 }
 
 TIPNode* CommitIPNodeRow(const TMyADODataSet& ds, TProject& project, bool inserting, const TIPNodeGridMode& mode) {

@@ -33,7 +33,12 @@ void FillIPNodeRow(TMyADODataSet& ds, const TIPNode& node);
 
 // The checks before a user post, in order: the message of the first that
 // fails, or "" when the row may be posted. `ds` is on the row being posted.
-std::string CheckIPNodeRow(const TMyADODataSet& ds, const TProject& project, const TIPNodeGridMode& mode = {});
+// `field`, when given, gets the name of the field the failed check concerns.
+std::string CheckIPNodeRow(const TMyADODataSet& ds, const TProject& project, const TIPNodeGridMode& mode = {},
+                           std::string* field = nullptr);
+// The refusal as the user reads it, naming the row and the field:
+// "Node 4, IP '127.0.1.x': Invalid IP".
+std::string IPNodeRowRefusal(const TMyADODataSet& ds, const std::string& field, const std::string& message);
 
 // Copies a posted row into the project: a new IP node (inserted in node-ID
 // order) or the node with the row's ID (re-sorted when its node ID changed).

@@ -6,7 +6,9 @@
 #include "i18n/Lang.h"
 #include "i18n/Language.h"
 #include "i18n/Messages.h"
+#include "model/Errors.h"
 #include "shell/FormatSettings.h"
+#include "shell/RecentFiles.h"
 #include "shell/Settings.h"
 
 namespace fs = std::filesystem;
@@ -51,7 +53,7 @@ void TMainWindowLogic::Create() {
     std::error_code ec;
     FLanguageVisible.push_back(fs::is_regular_file(LanguageFileName(FPaths.LangFileName, code), ec));
   }
-  FView.SetCaption(LangStr("App_MainCaption"));
+  FView.SetCaption(WindowCaption());
   FView.ApplyLanguage(LanguageMenuItems());
   CmdEnableLog(true);
   UpdateMenu();
@@ -85,7 +87,18 @@ TMenuStates TMainWindowLogic::MenuStates() const {
   return s;
 }
 
-void TMainWindowLogic::UpdateMenu() { FView.ApplyMenuStates(MenuStates()); }
+void TMainWindowLogic::UpdateMenu() {
+  FView.ApplyMenuStates(MenuStates());
+  FView.SetCaption(WindowCaption());
+}
+
+std::string TMainWindowLogic::WindowCaption() const {
+  std::string caption = LangStr("App_MainCaption");
+  if (!FWorkFrame) return caption;
+  caption += " - " + fs::path(FWorkFrame->FileName()).filename().string();
+  if (FWorkFrame->GetModifyed()) caption += " *";
+  return caption;
+}
 
 std::unique_ptr<TBaseProjectFrame> TMainWindowLogic::MakeFrame() {
   auto frame = FView.CreateProjectFrame();
@@ -98,7 +111,7 @@ void TMainWindowLogic::FreeFrame() { FWorkFrame.reset(); }
 
 void TMainWindowLogic::CmdNew() {
   if (FWorkFrame) return;
-  auto fileName = FView.AskSaveFileName(FPaths.ProjectDir(), "");
+  auto fileName = FView.AskSaveFileName(DialogFolder(), "");
   if (!fileName) return;
   auto project = FView.RunNewProjectDialog();
   if (!project) return;
@@ -116,24 +129,55 @@ void TMainWindowLogic::CmdNew() {
   }
   FWorkFrame = std::move(frame);
   FView.ShowProjectFrame(*FWorkFrame);
+  RememberProject(*fileName);
   UpdateMenu();
 }
 
 void TMainWindowLogic::CmdOpen() {
   if (FWorkFrame) return;
-  auto fileName = FView.AskOpenFileName(FPaths.ProjectDir());
-  if (!fileName) return;
+  auto fileName = FView.AskOpenFileName(DialogFolder());
+  if (fileName) OpenFile(*fileName);
+}
+
+void TMainWindowLogic::CmdOpenRecent(const std::string& fileName) {
+  if (!FWorkFrame) OpenFile(fileName);
+}
+
+void TMainWindowLogic::OpenFile(const std::string& fileName) {
   if (!CmdClose()) return;
   auto frame = MakeFrame();
   try {
-    frame->LoadProject(*fileName);
-  } catch (...) {
+    frame->LoadProject(fileName);
+  } catch (const EFileError& e) {
     UpdateMenu();  // the frame goes; the file is left as it is
+    // What the user can do first, the reader's reason after it.
+    std::string text = LangStr("DM_ERR_OpenProjectFailed");
+    if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, e.what());
+    ErrorMsg(text);
+  } catch (...) {
+    UpdateMenu();
     throw;
   }
   FWorkFrame = std::move(frame);
   FView.ShowProjectFrame(*FWorkFrame);
+  RememberProject(fileName);
   UpdateMenu();
+}
+
+std::string TMainWindowLogic::DialogFolder() const {
+  return LastFolder(FPaths.IniSettingFileName, FPaths.ProjectDir());
+}
+
+std::vector<std::string> TMainWindowLogic::RecentProjects() const {
+  return LoadRecentProjects(FPaths.IniSettingFileName);
+}
+
+void TMainWindowLogic::RememberProject(const std::string& fileName) {
+  try {
+    AddRecentProject(FPaths.IniSettingFileName, fs::absolute(fileName).generic_string());
+  } catch (const std::exception&) {
+    // A read-only settings file only costs the list; the project is open.
+  }
 }
 
 bool TMainWindowLogic::CmdClose() {
@@ -170,7 +214,10 @@ void TMainWindowLogic::CmdSaveAs() {
   if (!FWorkFrame->CommitPendingEdits()) return;
   fs::path current(FWorkFrame->FileName());
   auto fileName = FView.AskSaveFileName(current.parent_path().generic_string(), current.filename().string());
-  if (fileName) FWorkFrame->SaveAs(*fileName);
+  if (fileName) {
+    FWorkFrame->SaveAs(*fileName);
+    RememberProject(*fileName);
+  }
   UpdateMenu();
 }
 
@@ -189,7 +236,7 @@ void TMainWindowLogic::CmdSwitchLanguage(const std::string& code) {
   if (i < 0) return;
   SetCurrLanguageIndex(i);
   LoadCurrentLanguage(FPaths.LangFileName);  // a missing file keeps the texts
-  FView.SetCaption(LangStr("App_MainCaption"));
+  FView.SetCaption(WindowCaption());
   FView.ApplyLanguage(LanguageMenuItems());
   // A settings file that cannot be written is reported after the switch is
   // complete, so the window and the formats never disagree.

@@ -82,6 +82,10 @@ public:
 
   void CmdNew();
   void CmdOpen();
+  // Opens an entry of the recent projects list.
+  void CmdOpenRecent(const std::string& fileName);
+  // The last projects opened or saved, most recent first.
+  std::vector<std::string> RecentProjects() const;
   // False when the user cancelled (nothing closed).
   bool CmdClose();
   void CmdSave();
@@ -98,6 +102,8 @@ public:
 
   void UpdateMenu();
   TMenuStates MenuStates() const;
+  // "KV-Dazoviz - North.pf *": the open project's file, "*" while modified.
+  std::string WindowCaption() const;
   std::vector<TLanguageMenuItem> LanguageMenuItems() const;
   TBaseProjectFrame* WorkFrame() const { return FWorkFrame.get(); }
   TProjectViewType ViewType() const { return FViewType; }
@@ -106,6 +112,10 @@ public:
 private:
   std::unique_ptr<TBaseProjectFrame> MakeFrame();
   void FreeFrame();
+  void OpenFile(const std::string& fileName);
+  // Where the file dialogs start: the last folder used, else the project folder.
+  std::string DialogFolder() const;
+  void RememberProject(const std::string& fileName);
 
   IMainWindowView& FView;
   TAppPaths FPaths;

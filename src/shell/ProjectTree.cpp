@@ -25,6 +25,12 @@ int NodeIDOf(const TTreeNode* n) {
   return ip ? ip->NodeID : 0;
 }
 
+// A station node's bus address (its label adds the name).
+std::string StationAddrOf(const TTreeNode* n) {
+  const TBaseDeviceNode* s = n->Item ? n->Item->Ref<TBaseDeviceNode>() : nullptr;
+  return s ? s->Addr : n->Text;
+}
+
 const std::string* BuildingNoOf(const TTreeNode* n) {
   const TBuilding* b = n->Item ? n->Item->Ref<TBuilding>() : nullptr;
   return b ? &b->BuildingNo : nullptr;
@@ -86,8 +92,21 @@ TTreeItemType TProjectTree::GetIPNodeTreeItemType(uint8_t ipNodeType) {
   }
 }
 
+namespace {
+// The label's fixed part, then the name the installer gave, when there is one.
+std::string WithName(std::string label, const std::string& name) {
+  if (!name.empty()) label += " " + name;
+  return label;
+}
+}  // namespace
+
 std::string TProjectTree::IPNodeLabel(const TIPNode& node) {
-  return std::to_string(node.NodeID) + "(" + node.IP + ")";
+  return WithName(std::to_string(node.NodeID) + "(" + node.IP + ")", node.Name);
+}
+
+std::string TProjectTree::StationLabel(const TBaseDeviceNode& station) {
+  // A new station is named after its address: "03", not "03 03".
+  return station.Name == station.Addr ? station.Addr : WithName(station.Addr, station.Name);
 }
 
 std::string TProjectTree::BuildingLabel(const TBuilding& building) {
@@ -159,7 +178,7 @@ void TProjectTree::SwapNode(TTreeNode* a, TTreeNode* b) {
 
 // ---- loading and clearing ------------------------------------------------------
 
-void TProjectTree::LoadProjectTree(TProject& project, TProjectViewType viewType) {
+void TProjectTree::LoadProjectTree(TProject& project, TProjectViewType viewType, const TTreeRef& keep) {
   Clear();
   FProject = &project;
   FViewType = viewType;
@@ -175,8 +194,24 @@ void TProjectTree::LoadProjectTree(TProject& project, TProjectViewType viewType)
       AddIPNode(*n);
     }
   }
-  Select(root);
+  TTreeNode* target = std::holds_alternative<std::monostate>(keep) ? nullptr : FindByRef(keep);
+  Select(target ? target : root);
   if (FObserver) FObserver->Expand(root);
+  if (target && FObserver) {
+    // The kept node is shown opened up to it and scrolled into view.
+    for (TTreeNode* p = target->FParent; p && p != root && p != FTop.get(); p = p->FParent) FObserver->Expand(p);
+    FObserver->SelectionMoved(target);
+  }
+}
+
+TTreeNode* TProjectTree::FindByRef(const TTreeRef& ref) const {
+  std::function<TTreeNode*(TTreeNode*)> walk = [&](TTreeNode* n) -> TTreeNode* {
+    if (n->Item && n->Item->FRefObj == ref) return n;
+    for (int i = 0; i < n->Count(); ++i)
+      if (TTreeNode* f = walk(n->Child(i))) return f;
+    return nullptr;
+  };
+  return Root() ? walk(Root()) : nullptr;
 }
 
 void TProjectTree::Clear() {
@@ -293,7 +328,7 @@ int TProjectTree::IPNodeInsertRow(const TTreeNode* parent, const TIPNode& node) 
 TTreeNode* TProjectTree::AddGroup(TTreeNode* ipTreeNode, TTreeItemType groupKind, TDeviceNodes* list) {
   TTreeNode* g = NewNode(ipTreeNode, -1, LangStr(GroupLabelKey(groupKind)), groupKind, list);
   if (list)
-    for (auto& s : *list) NewNode(g, -1, s->Addr, StationKind(groupKind), s.get());
+    for (auto& s : *list) NewNode(g, -1, StationLabel(*s), StationKind(groupKind), s.get());
   return g;
 }
 
@@ -438,20 +473,26 @@ TTreeNode* TProjectTree::AddDeviceNode(TTreeNode* group, TBaseDeviceNode& statio
   if (!group) return nullptr;
   int row = group->Count();
   for (int i = 0; i < group->Count(); ++i)
-    if (TextLess(station.Addr, group->Child(i)->Text)) {
+    if (TextLess(station.Addr, StationAddrOf(group->Child(i)))) {
       row = i;
       break;
     }
-  return NewNode(group, row, station.Addr, StationKind(group->Kind()), &station);
+  return NewNode(group, row, StationLabel(station), StationKind(group->Kind()), &station);
 }
 
 void TProjectTree::DeleteDeviceNode(TTreeNode* group, const TBaseDeviceNode& station) {
   if (!group) return;
   for (int i = 0; i < group->Count(); ++i)
-    if (group->Child(i)->Text == station.Addr) {
+    if (StationAddrOf(group->Child(i)) == station.Addr) {
       RemoveNode(group->Child(i));
       return;
     }
+}
+
+void TProjectTree::UpdateDeviceNode(TTreeNode* group, const TBaseDeviceNode& station) {
+  if (!group) return;
+  for (int i = 0; i < group->Count(); ++i)
+    if (group->Child(i)->Item->Ref<TBaseDeviceNode>() == &station) SetText(group->Child(i), StationLabel(station));
 }
 
 // ---- notifications ---------------------------------------------------------------
@@ -525,10 +566,16 @@ void TProjectTree::OnDeleteStation(uint8_t type, const TBaseDeviceNode& node) {
   NotifyDone();
 }
 
+void TProjectTree::OnUpdateStation(uint8_t type, TBaseDeviceNode& node) {
+  TNotifyScope scope(*this);
+  UpdateDeviceNode(StationGroup(type), node);
+  NotifyDone();
+}
+
 void TProjectTree::OnDeviceNodeNotify(uint8_t type, TDeviceNodeNotifyEventType event, TBaseDeviceNode& node) {
   switch (event) {
     case dnnetAdd: OnAddStation(type, node); break;
-    case dnnetUpdate: NotifyDone(); break;
+    case dnnetUpdate: OnUpdateStation(type, node); break;
     case dnnetDelete: OnDeleteStation(type, node); break;
   }
 }

@@ -102,8 +102,11 @@ public:
   THooks Hooks;
   void SetObserver(ITreeObserver* observer) { FObserver = observer; }
 
-  // Builds the tree of the project in the view, then selects the root.
-  void LoadProjectTree(TProject& project, TProjectViewType viewType);
+  // Builds the tree of the project in the view, then selects the node of
+  // `keep` (a view switch keeps the user's place) or else the root.
+  void LoadProjectTree(TProject& project, TProjectViewType viewType, const TTreeRef& keep = {});
+  // The node standing for a model object; none when this view has none.
+  TTreeNode* FindByRef(const TTreeRef& ref) const;
   // Deletes every node, last to first, without selection notifications.
   void Clear();
   // Group and Unassigned labels from the current language.
@@ -143,6 +146,8 @@ public:
   void DeleteBuildingNodeByID(const std::string& id);
   TTreeNode* AddDeviceNode(TTreeNode* group, TBaseDeviceNode& station);
   void DeleteDeviceNode(TTreeNode* group, const TBaseDeviceNode& station);
+  // The station's label follows its name.
+  void UpdateDeviceNode(TTreeNode* group, const TBaseDeviceNode& station);
   // Exchanges two neighbouring siblings; each keeps its subtree.
   void SwapNode(TTreeNode* a, TTreeNode* b);
   void ResortIPNode(TTreeNode* node);
@@ -157,20 +162,21 @@ public:
   void OnDeleteBuilding(const std::string& id);
   // Call the delete notifications before the station is freed.
   void OnAddCSNode(TBaseDeviceNode& node) { OnAddStation(dntCS, node); }
-  void OnUpdateCSNode(TBaseDeviceNode&) { NotifyDone(); }
+  void OnUpdateCSNode(TBaseDeviceNode& node) { OnUpdateStation(dntCS, node); }
   void OnDeleteCSNode(const TBaseDeviceNode& node) { OnDeleteStation(dntCS, node); }
   void OnAddDSNode(TBaseDeviceNode& node) { OnAddStation(dntDS, node); }
-  void OnUpdateDSNode(TBaseDeviceNode&) { NotifyDone(); }
+  void OnUpdateDSNode(TBaseDeviceNode& node) { OnUpdateStation(dntDS, node); }
   void OnDeleteDSNode(const TBaseDeviceNode& node) { OnDeleteStation(dntDS, node); }
   void OnAddIMNode(TBaseDeviceNode& node) { OnAddStation(dntIM, node); }
-  void OnUpdateIMNode(TBaseDeviceNode&) { NotifyDone(); }
+  void OnUpdateIMNode(TBaseDeviceNode& node) { OnUpdateStation(dntIM, node); }
   void OnDeleteIMNode(const TBaseDeviceNode& node) { OnDeleteStation(dntIM, node); }
   // A station grid's report, relayed by its kind (dntCS, dntDS, dntIM).
   void OnDeviceNodeNotify(uint8_t deviceNodeType, TDeviceNodeNotifyEventType event, TBaseDeviceNode& node);
 
   // ---- labels ----
   static TTreeItemType GetIPNodeTreeItemType(uint8_t ipNodeType);
-  static std::string IPNodeLabel(const TIPNode& node);        // "12(192.168.243.12)"
+  static std::string IPNodeLabel(const TIPNode& node);        // "12(192.168.243.12) North Stair A"
+  static std::string StationLabel(const TBaseDeviceNode& station);  // "01 Back door"
   static std::string BuildingLabel(const TBuilding& building);  // "3-North"
 
 private:
@@ -178,6 +184,7 @@ private:
   void NotifyDone();
   void OnAddStation(uint8_t type, TBaseDeviceNode& node);
   void OnDeleteStation(uint8_t type, const TBaseDeviceNode& node);
+  void OnUpdateStation(uint8_t type, TBaseDeviceNode& node);
 
   TTreeNode* NewNode(TTreeNode* parent, int row, std::string text, TTreeItemType kind, TTreeRef ref);
   void RemoveNode(TTreeNode* node);

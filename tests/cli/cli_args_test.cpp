@@ -1,6 +1,6 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "Cli.h"
@@ -39,9 +39,13 @@ TEST(CliFrontEnd, ArgsParsing) {
   EXPECT_THROW(big.IntOpt("--gu", 0, 0, 32), TCliUsageError);
 }
 
-TEST(CliFrontEnd, VersionNamesTheProgramVersionAndBuildDate) {
+TEST(CliFrontEnd, VersionPrintsVersionBuildDateAndLicences) {
   std::ostringstream out, err;
-  EXPECT_EQ(CliMain({"kvdazoviz-cli", "--version"}, out, err), kExitOk);
+  EXPECT_EQ(CliMain({"kvdazoviz-cli", "--version"}, out, err), 0);
+  const std::string text = out.str();
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(^kvdazoviz-cli \d+\.\d+\S* \(built \d{4}-\d{2}-\d{2}\)\n)")))
+      << text;
+  for (const char* lib : {"Qt", "Lesser General Public License", "pugixml", "libzip", "OpenSSL"})
+    EXPECT_NE(text.find(lib), std::string::npos) << lib;
   EXPECT_TRUE(err.str().empty());
-  EXPECT_THAT(out.str(), ::testing::MatchesRegex("kvdazoviz-cli [0-9]+\\.[0-9]+(\\.[0-9]+)? \\(built 20[0-9][0-9]-[01][0-9]-[0-3][0-9]\\)\n"));
 }

@@ -34,11 +34,12 @@ TEST(StringTable, GroupsHoldTheirKeysAndKeysAreUnique) {
         break;
     }
   }
-  EXPECT_EQ(count[TLangGroup::App], 95);
+  EXPECT_EQ(count[TLangGroup::App], 96);  // 95 and the build date
   // 222, the two upgrade time-outs, the stop-upgrades question, 16 formerly fixed texts, 88 of the
   // project check and the audit, Retry failed and its "retry 2/3", 7 of bulk parameters and staged
-  // upgrades, 10 of the check verdicts, defaults, firmware stop and worker failures
-  EXPECT_EQ(count[TLangGroup::DM], 348);
+  // upgrades, 10 of the check verdicts, defaults, firmware stop and worker failures, 3 of the
+  // desktop's feedback
+  EXPECT_EQ(count[TLangGroup::DM], 351);
   EXPECT_EQ(count[TLangGroup::DB], 28);
 }
 

@@ -304,14 +304,16 @@ TEST_F(MainWindow, LanguageItemsAndSwitching) {
   logic->CmdSwitchLanguage("FRA");
   EXPECT_EQ(view.log, (std::vector<std::string>{"captions \xC3\x96" "ffnen", "frame language Suchen",
                                                 "captions &Ouvrir", "frame language Balayer"}));
-  EXPECT_EQ(ReadBytes(paths.IniSettingFileName), "Theme=dark\r\nLanguage=FRA\r\n");
+  // The recent projects follow under keys of their own.
+  EXPECT_TRUE(ReadBytes(paths.IniSettingFileName).starts_with("Theme=dark\r\nLanguage=FRA\r\nRecentProject1="));
   EXPECT_EQ(FormatSettings().ShortDateFormat, "dd/mm/yyyy");
 
   // A language whose file is gone: texts stay, its item is checked, the choice is stored.
   fs::remove(paths.LangFileName + "DEU");
   logic->CmdSwitchLanguage("DEU");
   EXPECT_EQ(LangStr("App_Menu_File_Open"), "&Ouvrir");
-  EXPECT_EQ(ReadBytes(paths.IniSettingFileName), "Theme=dark\r\nLanguage=DEU\r\n");
+  // The recent projects follow under keys of their own.
+  EXPECT_TRUE(ReadBytes(paths.IniSettingFileName).starts_with("Theme=dark\r\nLanguage=DEU\r\nRecentProject1="));
   int checked = 0;
   for (const auto& i : view.languages) checked += i.Checked ? (i.Code == "DEU" ? 1 : 100) : 0;
   EXPECT_EQ(checked, 1);

@@ -8,6 +8,7 @@
 
 #include "i18n/Lang.h"
 #include "shell/ProjectTree.h"
+#include "shell/ProjectTreeStatus.h"
 
 namespace {
 
@@ -420,3 +421,48 @@ TEST_F(ProjectTreeTest, LanguageSwitchRelabelsGroupsAndUnassigned) {
 }
 
 }  // namespace
+
+// Labels carry the names the installer gave; a view switch keeps the place.
+TEST_F(ProjectTreeTest, NamedLabelsFollowRenamesAndAViewSwitchKeepsTheSelection) {
+  AddBuilding(P, "B1", "1");
+  TIPNode* u = AddUnit(P, "U3", 3, ipntDS, "B1");
+  u->Name = "North Stair A";
+  TBaseDeviceNode* door = AddStation<TDSNode>(u->DSNodes(), "01");
+  door->Name = "Back door";
+  AddStation<TDSNode>(u->DSNodes(), "02");
+  Tree.LoadProjectTree(P, TProjectViewType::pvtIP);
+  TTreeNode* unit = Tree.FindIPNode("U3");
+  EXPECT_EQ(unit->Text, "3(127.0.0.3) North Stair A");
+  EXPECT_EQ(Labels(unit->Child(0)), (std::vector<std::string>{"01 Back door", "02"}));
+
+  Tree.Select(unit);
+  door->Name = "Front door";
+  Tree.OnUpdateDSNode(*door);
+  EXPECT_EQ(unit->Child(0)->Child(0)->Text, "01 Front door");
+  // Adding sorts by the bus address, not by the label with its name.
+  Tree.OnAddDSNode(*AddStation<TDSNode>(u->DSNodes(), "010"));
+  EXPECT_EQ(Labels(unit->Child(0)), (std::vector<std::string>{"01 Front door", "010", "02"}));
+  Tree.OnDeleteDSNode(*door);
+  u->DSNodes()->DeleteByAddr("01");
+  EXPECT_EQ(Labels(unit->Child(0)), (std::vector<std::string>{"010", "02"}));
+
+  TBaseDeviceNode* second = u->DSNodes()->GetNodeByAddr("02");
+  Tree.Select(unit->Child(0)->Child(1));
+  TTreeRef keep = Tree.Selected()->Item->FRefObj;
+  Tree.LoadProjectTree(P, TProjectViewType::pvtBuilding, keep);
+  ASSERT_NE(Tree.Selected(), nullptr);
+  EXPECT_EQ(Tree.Selected()->Item->Ref<TBaseDeviceNode>(), second);
+  EXPECT_EQ(Shadow.Selection, Tree.Selected());
+  EXPECT_EQ(Tree.Selected()->Parent()->Parent()->Parent()->Text, "1-B1");
+  // A node the other view lacks falls back to the root.
+  keep = Tree.Selected()->Parent()->Parent()->Parent()->Item->FRefObj;
+  Tree.LoadProjectTree(P, TProjectViewType::pvtIP, keep);
+  EXPECT_EQ(Tree.Selected(), Tree.Root());
+
+  TTreeNode* station = Tree.FindIPNode("U3")->Child(0)->Child(1);
+  u->IP = "127.0.1.3";
+  second->State = dtOnline;
+  EXPECT_EQ(TreeNodeStatus(station), "Door Station 02 | IP: 127.0.1.3 | Online");
+  EXPECT_EQ(TreeNodeStatus(Tree.FindIPNode("U3")), "Door Station 3(127.0.0.3) North Stair A | IP: 127.0.1.3 | Unknown");
+  EXPECT_EQ(TreeNodeStatus(Tree.Root()), "");
+}

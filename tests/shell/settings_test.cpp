@@ -9,6 +9,7 @@
 #include "i18n/Language.h"
 #include "model/Errors.h"
 #include "model/TextFile.h"
+#include "shell/RecentFiles.h"
 #include "shell/Settings.h"
 
 namespace fs = std::filesystem;
@@ -93,4 +94,25 @@ TEST_F(SettingsFile, UnwritableFileIsReportedAndLeftAlone) {
   fs::create_directories(ini);  // a folder where the file should be
   EXPECT_THROW(WriteSettingValue(ini, "Language", "DEU"), EFileError);
   EXPECT_TRUE(fs::is_directory(ini));
+}
+
+// The recent projects live under keys of their own: "Language" stays as it is.
+TEST_F(SettingsFile, RecentProjectsKeepEightMostRecentFirstBesideTheLanguage) {
+  WriteTextFile(ini, {"Language=FRA", "Other=1"}, TTextEncoding::UTF8, 1252);
+  EXPECT_TRUE(LoadRecentProjects(ini).empty());
+  EXPECT_EQ(LastFolder(ini, "/fallback"), "/fallback");
+  fs::create_directories(dir / "sites");
+  const std::string site = (dir / "sites").generic_string();
+  for (int i = 1; i <= 10; ++i) AddRecentProject(ini, site + "/p" + std::to_string(i) + ".pf");
+  AddRecentProject(ini, site + "/p5.pf");  // used again: first, and only once
+  auto files = LoadRecentProjects(ini);
+  ASSERT_EQ(files.size(), kRecentProjectCount);
+  EXPECT_EQ(files[0], site + "/p5.pf");
+  EXPECT_EQ(files[1], site + "/p10.pf");
+  EXPECT_EQ(files[7], site + "/p3.pf");  // p1 and p2 fell off
+  EXPECT_EQ(ReadSettingValue(ini, "Language"), "FRA");
+  EXPECT_EQ(ReadSettingValue(ini, "Other"), "1");
+  EXPECT_EQ(LastFolder(ini, "/fallback"), site);
+  fs::remove_all(dir / "sites");
+  EXPECT_EQ(LastFolder(ini, "/fallback"), "/fallback");  // a folder gone is not offered
 }

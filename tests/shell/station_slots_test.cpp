@@ -120,7 +120,7 @@ TEST(StationSlots, LoadingShowsStationsAtTheirSlotsOnly) {
   // Ticking another slot leaves the hidden monitor in the model and the tree.
   g.Grid.SetEnabled("07", true);
   EXPECT_EQ(Addrs(*u->IMNodes()), (std::vector<std::string>{"05", "07", "40"}));
-  EXPECT_EQ(Labels(g.Group(1)), (std::vector<std::string>{"05", "07", "40"}));
+  EXPECT_EQ(Labels(g.Group(1)), (std::vector<std::string>{"05 Novák", "07", "40 S40"}));
 }
 
 TEST(StationSlots, TickCreatesUntickDeletesAndTheTreeFollows) {
@@ -139,14 +139,14 @@ TEST(StationSlots, TickCreatesUntickDeletesAndTheTreeFollows) {
   EXPECT_EQ(s->ID.size(), 32u);
   EXPECT_EQ(s->NodeType, dntCS);
   EXPECT_EQ(Addrs(*u->CSNodes()), (std::vector<std::string>{"01", "03", "04"}));
-  EXPECT_EQ(Labels(g.Group()), (std::vector<std::string>{"01", "03", "04"}));
+  EXPECT_EQ(Labels(g.Group()), (std::vector<std::string>{"01 S01", "03", "04 S04"}));
   EXPECT_EQ(g.Events, (std::vector<TDeviceNodeNotifyEventType>{dnnetAdd}));
   EXPECT_EQ(g.Changes, 1);
   const std::string firstID = s->ID;
 
   g.Grid.SetEnabled("03", false);
   EXPECT_EQ(u->CSNodes()->GetNodeByAddr("03"), nullptr);
-  EXPECT_EQ(Labels(g.Group()), (std::vector<std::string>{"01", "04"}));
+  EXPECT_EQ(Labels(g.Group()), (std::vector<std::string>{"01 S01", "04 S04"}));
   EXPECT_EQ(g.Events.back(), dnnetDelete);
 
   // Unticking a slot without a station changes nothing.
@@ -179,7 +179,7 @@ TEST(StationSlots, EditsOfTickedRowsUpdateTheStation) {
   EXPECT_EQ(m->Name, "Flat 100");
   EXPECT_EQ(m->Input, "100");
   EXPECT_EQ(m->VirtualAddr, "201");
-  EXPECT_EQ(Labels(g.Group()), (std::vector<std::string>{"10", "100", "11"}));
+  EXPECT_EQ(Labels(g.Group()), (std::vector<std::string>{"10 S10", "100 Flat 100", "11 S11"}));  // the rename shows
 
   d.Edit();
   d.FieldByName("Brief").SetText("corner flat");

@@ -91,8 +91,9 @@ private slots:
     QCOMPARE(Cell(ip->Data(), "ID", "U3", "Building"), std::string());
     QCOMPARE(Labels(s.Frame.Tree().Root()), (std::vector<std::string>{"10-Nine", "2-South", "3-south", unassigned}));
     QCOMPARE(Labels(s.RootChild(unassigned)),
-             (std::vector<std::string>{"1(" + s.Addr(11) + ")", "3(" + s.Addr(10) + ")", "4(" + s.Addr(12) + ")",
-                                       "9(" + s.Addr(30) + ")", "201(" + s.Addr(20) + ")"}));
+             (std::vector<std::string>{"1(" + s.Addr(11) + ") Unit1", "3(" + s.Addr(10) + ") Unit3",
+                                       "4(" + s.Addr(12) + ") Unit4", "9(" + s.Addr(30) + ") Unit9",
+                                       "201(" + s.Addr(20) + ") Unit201"}));
   }
 
   void buildingPagesShowItsStationsAndReloadLazily() {
@@ -131,7 +132,8 @@ private slots:
     QTest::qWait(0);  // the tree may replace nothing here: the building stays selected
     QCOMPARE(s.Content<TBuildingContentFrame>(), f);
     QCOMPARE(Labels(s.RootChild("1-North")),
-             (std::vector<std::string>{"1(" + s.Addr(11) + ")", "4(" + s.Addr(12) + ")", "7()", "201(" + s.Addr(20) + ")"}));
+             (std::vector<std::string>{"1(" + s.Addr(11) + ") Unit1", "4(" + s.Addr(12) + ") Unit4",
+                                       "7(" + s.Addr(1) + ") Added", "201(" + s.Addr(20) + ") Unit201"}));  // Add proposed the first free host
     QCOMPARE(ds.ViewRowCount(), 4);
     f->SetActivePage("Page_DoorStation");
     QCOMPARE(Column(ds, "NodeType"), (std::vector<std::string>{"CS", "DS"}));

@@ -88,25 +88,27 @@ class IPNodeFrameTest : public QObject {
 
 private slots:
   void checksShowTheirMessageAndKeepTheRow() {
+    // Each refusal names the row and the field, and that cell becomes the current one.
     struct TCase {
       const char* Field;
       QString Text;
-      const char* Key;
+      std::string Box;
     } cases[] = {
-        {"IP", "1.2.3.400", "DM_TIP_InvalidIP"},
-        {"Mask", "255.255.255.255", "DM_TIP_Invalidmask"},
-        {"Gateway", "x", "DM_TIP_Invalidgateway"},
-        {"Input", "12a", "DM_TIP_InvalidInput"},
-        {"IP", Q(Addr(1, 2)), "DM_TIP_IPExists"},
-        {"NodeID", "3", "DM_TIP_NodeIDExists"},
+        {"IP", "1.2.3.400", "Node 1, IP '1.2.3.400': Invalid IP"},
+        {"Mask", "255.255.255.255", "Node 1, Mask '255.255.255.255': Invalid mask"},
+        {"Gateway", "x", "Node 1, Gateway 'x': Invalid gateway"},
+        {"Input", "12a", "Node 1, Input '12a': Invalid input"},
+        {"IP", Q(Addr(1, 2)), "Node 1, IP '" + Addr(1, 2) + "': This IP already exists!"},
+        {"NodeID", "3", "Node 3, Node ID '3': This node ID already exists!"},
     };
     for (const auto& c : cases) {
       TFrame f(1);
       QVERIFY(f.Set(0, c.Field, c.Text));
       QVERIFY(!f.Frame.Grid()->MoveTo(1));
-      QCOMPARE(f.Boxes.Texts(), std::vector<std::string>{LangStr(c.Key)});
+      QCOMPARE(f.Boxes.Texts(), std::vector<std::string>{c.Box});
       QCOMPARE(f.Frame.Data().State(), TDataSetState::dsEdit);
       QCOMPARE(f.Frame.Grid()->currentIndex().row(), 0);
+      QTRY_COMPARE(f.Frame.Grid()->currentIndex().column(), f.Model()->ColumnOf(c.Field));
       QVERIFY(f.Reports.empty());
       QCOMPARE(f.Project.IPNodes[0]->IP, Addr(1, 1));  // nothing reached the model
     }
@@ -114,7 +116,7 @@ private slots:
     TFrame f(1);
     QVERIFY(f.Set(1, "NodeID", "x"));
     f.Frame.QueryLeave();
-    QCOMPARE(f.Boxes.Texts(), std::vector<std::string>{"'x' is not a valid integer value"});
+    QCOMPARE(f.Boxes.Texts(), std::vector<std::string>{"Node x, Node ID 'x': 'x' is not a valid integer value"});
     QVERIFY(f.Set(1, "NodeID", "40"));
     QVERIFY(f.Set(1, "IP", Q(Addr(1, 40))));
     QVERIFY(f.Frame.Grid()->MoveTo(0));
@@ -149,9 +151,12 @@ private slots:
     f.Frame.Button("DM_Btn_Add")->click();
     QCOMPARE(f.Frame.Data().State(), TDataSetState::dsInsert);
     QCOMPARE(f.Frame.Data().FieldByName("ID").AsString().size(), size_t(32));
+    // Add proposes the next free node ID and the next free host of the units' subnet.
+    QCOMPARE(f.Frame.Data().FieldByName("NodeID").AsString(), std::string("4"));
+    QCOMPARE(f.Frame.Data().FieldByName("IP").AsString(), Addr(2, 4));
     QVERIFY(f.Set(3, "NodeID", "2"));
     f.Frame.QueryLeave();
-    QCOMPARE(f.Boxes.Texts(), std::vector<std::string>{LangStr("DM_TIP_NodeIDExists")});
+    QCOMPARE(f.Boxes.Texts(), std::vector<std::string>{"Node 2, Node ID '2': This node ID already exists!"});
     QVERIFY(f.Set(3, "NodeID", "0"));
     QVERIFY(f.Model()->setData(f.At(3, "NodeType"), 2, TDataSetModel::ChoiceIndexRole));
     f.Frame.QueryLeave();
@@ -177,9 +182,11 @@ private slots:
   void batchAssignmentChecksAndSkipsUnselectedRows() {
     TFrame f(3, 5);
     std::vector<std::string> refusals;
+    QString start;
     f.Frame.ExecBatch = [&](TBatchIPAssignForm& form) {
       form.TypeBox()->setCurrentIndex(0);  // guard units: all five
       form.SelectByType(true);
+      start = QString("%1.%2.%3").arg(form.IPField(0)->value()).arg(form.IPField(1)->value()).arg(form.IPField(2)->value());
       form.IPField(3)->setValue(250);
       if (form.TryAccept()) return false;  // 250 + 5 > 254
       refusals = f.Boxes.Texts();
@@ -188,15 +195,16 @@ private slots:
       return form.TryAccept();
     };
     f.Frame.Button("DM_Btn_BatchIPConfiguration")->click();
+    QCOMPARE(start, QString("127.91.3"));  // the units' own segment, not a fixed address
     QCOMPARE(refusals, std::vector<std::string>{LangStr("DM_ERR_NoEnoughIP")});
-    const char* want[] = {"192.168.243.250", nullptr, "192.168.243.251", "192.168.243.252", "192.168.243.253"};
+    const char* want[] = {"127.91.3.250", nullptr, "127.91.3.251", "127.91.3.252", "127.91.3.253"};
     for (int i = 0; i < 5; ++i) {
       std::string ip = want[i] ? want[i] : Addr(3, 2);
       QCOMPARE(f.Project.IPNodes[i]->IP, ip);
       QCOMPARE(f.Frame.Data().ViewValue(i, f.Frame.Data().FieldByName("IP").Index()), TFieldValue{ip});
     }
     QCOMPARE(f.Project.IPNodes[0]->NetMask, std::string("255.255.255.0"));
-    QCOMPARE(f.Project.IPNodes[0]->Gateway, std::string("192.168.243.200"));
+    QCOMPARE(f.Project.IPNodes[0]->Gateway, std::string("127.91.3.200"));
     QCOMPARE(f.Reports.size(), size_t(4));  // the tree hears of every changed node
 
     // Nothing selected is refused too.
@@ -280,7 +288,8 @@ private slots:
     TTreeNode* root = view.Tree().Root();
     QModelIndex other = view.TreeModel()->IndexOf(root->Child(1));
     view.TreeView()->selectionModel()->setCurrentIndex(other, QItemSelectionModel::ClearAndSelect);
-    QCOMPARE(boxes.Texts(), std::vector<std::string>{LangStr("DM_TIP_InvalidIP")});
+    QCOMPARE(boxes.Texts().size(), size_t(1));
+    QVERIFY(boxes.Texts()[0].ends_with(": " + LangStr("DM_TIP_InvalidIP")));  // naming the row and the field
     QCOMPARE(view.Tree().Selected(), root);
     QCOMPARE(view.ContentFrame(), content);  // the frame and the user's input stay
     QCOMPARE(page->Data().State(), TDataSetState::dsEdit);

@@ -5,11 +5,14 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
 
+#include "i18n/Notice.h"
 #include "library/ViewManager.h"
+#include "shell/Version.h"
 #include "model/ProjectGenerator.h"
 #include "ui/device/DeviceExchange.h"
 #include "ui/download/DownloadWindows.h"
@@ -17,6 +20,7 @@
 #include "ui/project/IPNodeConfigFrame.h"
 #include "ui/project/NewNodeIDForm.h"
 #include "ui/project/ProjectContentFrame.h"
+#include "ui/project/ProjectTreeModel.h"
 #include "ui/widgets/DataSetGrid.h"
 #include "ui/project/ContentFrame.h"
 #include "ui/project/ProjectViewFrame.h"
@@ -232,7 +236,8 @@ private slots:
       w.Boxes.Clear();
       c.Run();
       QVERIFY2(!c.Done(), c.Command);
-      QCOMPARE(w.Boxes.Texts(), std::vector<std::string>{LangStr("DM_TIP_InvalidIP")});
+      QCOMPARE(w.Boxes.Texts().size(), size_t(1));
+      QVERIFY(w.Boxes.Texts()[0].ends_with(": " + LangStr("DM_TIP_InvalidIP")));
       QVERIFY(w.Frame() && w.W->isVisible());
       QCOMPARE(page->Data().State(), TDataSetState::dsEdit);
       QCOMPARE(page->Data().FieldByName("IP").AsString(), std::string("999.1.1.1"));
@@ -274,7 +279,8 @@ private slots:
     w.Boxes.Clear();
     utility->Button("DM_Btn_DownloadGT")->click();
     QCOMPARE(opened, 0);
-    QCOMPARE(w.Boxes.Texts(), std::vector<std::string>{LangStr("DM_TIP_NodeIDExists")});
+    QCOMPARE(w.Boxes.Texts().size(), size_t(1));
+    QVERIFY(w.Boxes.Texts()[0].ends_with(": " + LangStr("DM_TIP_NodeIDExists")));
     QCOMPARE(page->Data().State(), TDataSetState::dsInsert);
     QVERIFY(m->setData(m->index(newRow, m->ColumnOf("NodeID")), "0", Qt::EditRole));
     QVERIFY(m->setData(m->index(newRow, m->ColumnOf("NodeType")), 2, TDataSetModel::ChoiceIndexRole));
@@ -343,6 +349,10 @@ private slots:
     QVERIFY(!w.Frame());
     QCOMPARE(w.Boxes.Records().size(), size_t(1));
     QCOMPARE(w.Boxes.Records()[0].Kind, TMsgBoxKind::Error);
+    // A sentence the user understands first, the reader's reason after it.
+    const std::string& text = w.Boxes.Records()[0].Text;
+    QVERIFY(text.starts_with("The file could not be opened as a project."));
+    QVERIFY(text.find("bad.pf\" is not a well-formed XML file") != std::string::npos);
     QCOMPARE(ReadAll(bad), std::string("not a project"));
     QVERIFY(w.Enabled(TMainMenuItem::Open));
   }
@@ -387,6 +397,108 @@ private slots:
     w.W->Action(TMainMenuItem::Open)->trigger();
     QCOMPARE(w.Frame()->Tree().ViewType(), TProjectViewType::pvtBuilding);
     QVERIFY(w.W->Action(TMainMenuItem::ByBuilding)->isChecked());
+  }
+
+  // Where am I: the title names the file and its state, tree labels carry the
+  // names, the status bar tells the selected node, and a view switch keeps it.
+  void titleLabelsStatusAndViewSwitchShowWhereTheUserIs() {
+    TUiInstall inst;
+    TWindow w(inst);
+    w.W->Create();
+    w.W->show();
+    fs::create_directories(inst.Root + "sites");
+    const std::string file = inst.Root + "sites/fresh.pf";
+    w.NextSave = file;
+    w.W->Action(TMainMenuItem::New)->trigger();
+    QCOMPARE(w.W->windowTitle(), QString("KV-Dazoviz - fresh.pf"));
+    w.Frame()->ProjectChange();
+    QCOMPARE(w.W->windowTitle(), QString("KV-Dazoviz - fresh.pf *"));
+    w.W->Action(TMainMenuItem::Save)->trigger();
+    QCOMPARE(w.W->windowTitle(), QString("KV-Dazoviz - fresh.pf"));
+
+    TProjectTree& tree = w.Frame()->Tree();
+    TTreeNode* unit = tree.Root()->Child(2);
+    QCOMPARE(unit->Text, std::string("3(192.168.243.3) Unit_003"));
+    w.Frame()->SelectNode(unit);
+    QCOMPARE(w.W->NodeStatus(), QString("Door Station & Indoor Monitor 3(192.168.243.3) Unit_003 | IP: 192.168.243.3 | Unknown"));
+    unit->Item->Ref<TIPNode>()->State = dtOnline;  // a check found it
+    w.Frame()->ProjectChange();
+    QVERIFY(w.W->NodeStatus().endsWith("| Online"));
+
+    TIPNode* model = unit->Item->Ref<TIPNode>();
+    w.W->Action(TMainMenuItem::ByBuilding)->trigger();
+    QCOMPARE(tree.Selected()->Item->Ref<TIPNode>(), model);
+    unit = tree.Selected();
+    QCOMPARE(w.Frame()->TreeView()->currentIndex().internalPointer(), static_cast<void*>(unit));
+    QVERIFY(w.Frame()->TreeView()->isExpanded(w.Frame()->TreeModel()->IndexOf(unit->Parent())));
+    QVERIFY(w.W->NodeStatus().contains("Unit_003"));
+
+    // Option > Device Library says why it is off.
+    QAction* lib = w.W->Action(TMainMenuItem::DeviceLibrary);
+    QVERIFY(!lib->isEnabled());
+    QCOMPARE(lib->toolTip(), QString("Close the project to change the device library"));
+    QCOMPARE(lib->statusTip(), lib->toolTip());
+    w.Boxes.QueueAnswer(TYNCAnswer::No);
+    w.W->Action(TMainMenuItem::Close)->trigger();
+    QVERIFY(lib->isEnabled());
+    QVERIFY(w.W->NodeStatus().isEmpty());
+  }
+
+  // File lists the last projects; the dialogs start where the user last was.
+  void recentProjectsAndTheLastFolder() {
+    TUiInstall inst;
+    TWindow w(inst);
+    w.W->Create();
+    std::vector<std::string> openDirs;
+    w.W->Dialogs.Open = [&](const std::string& dir) {
+      openDirs.push_back(dir);
+      return w.NextOpen;
+    };
+    QMenu* file = w.W->Menu(TMainMenuItem::File);
+    emit file->aboutToShow();
+    QVERIFY(w.W->RecentActions().isEmpty());
+    fs::create_directories(inst.Root + "sites");
+    const std::string a = inst.Root + "sites/a.pf", b = inst.Project("b.pf");
+    for (const std::string& f : {a, b}) {
+      w.NextSave = f;
+      w.W->Action(TMainMenuItem::New)->trigger();
+      w.W->Action(TMainMenuItem::Close)->trigger();
+    }
+    w.NextOpen = std::nullopt;
+    w.W->Action(TMainMenuItem::Open)->trigger();
+    QCOMPARE(openDirs.back(), fs::absolute(b).parent_path().generic_string());
+
+    emit file->aboutToShow();
+    QCOMPARE(w.W->RecentActions().size(), 2);
+    QCOMPARE(w.W->RecentActions()[0]->text(), QString("&1 b.pf"));
+    QCOMPARE(w.W->RecentActions()[1]->toolTip(), QString::fromStdString(fs::absolute(a).generic_string()));
+    w.W->RecentActions()[1]->trigger();
+    QVERIFY(w.Frame());
+    QCOMPARE(w.Frame()->FileName(), fs::absolute(a).generic_string());
+    emit file->aboutToShow();
+    QCOMPARE(w.W->RecentActions()[0]->text(), QString("&1 a.pf"));
+    QVERIFY(!w.W->RecentActions()[0]->isEnabled());  // a project is open, as for Open
+    QVERIFY(ReadAll(inst.Paths.IniSettingFileName).find("RecentProject2=") != std::string::npos);
+  }
+
+  // About names the version, the build date and the libraries' licences; a
+  // success notice goes to the status bar, a failure keeps its box.
+  void aboutAndSuccessNoticesInTheStatusBar() {
+    TUiInstall inst;
+    TWindow w(inst);
+    w.W->Create();
+    std::string about;
+    w.W->Dialogs.About = [&](const std::string& text) { about = text; };
+    w.W->Action(TMainMenuItem::About)->trigger();
+    QVERIFY(about.starts_with("KV-Dazoviz\nVersion: " + std::string(ProgramVersion()) + "\nBuild date: " + BuildDate()));
+    for (const char* lib : {"Qt", "GNU Lesser General Public License", "pugixml", "libzip", "OpenSSL"})
+      QVERIFY2(about.find(lib) != std::string::npos, lib);
+
+    Notice(LangStr("DM_TIP_Up_Succ"));
+    QCOMPARE(w.W->statusBar()->currentMessage(), QString("Upload Succeed!"));
+    QVERIFY(w.Boxes.Records().empty());
+    Notice("Upload Fail");
+    QCOMPARE(w.Boxes.Texts(), std::vector<std::string>{"Upload Fail"});
   }
 
   void languageSwitchRelabelsMenusAndTheOpenFrame() {

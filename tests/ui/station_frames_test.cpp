@@ -127,12 +127,12 @@ private slots:
     QCOMPARE(s->Name, std::string("03"));
     QCOMPARE(s->Input, std::string("03"));
     TTreeNode* group = o.Unit(1)->Child(0);
-    QCOMPARE(Labels(group), (std::vector<std::string>{"01", "03", "04"}));
+    QCOMPARE(Labels(group), (std::vector<std::string>{"01 S01", "03", "04 S04"}));
     QVERIFY(o.Frame.GetModifyed());
 
     Tick(f, "03", false);
     QCOMPARE(o.Model(1)->CSNodes()->GetNodeByAddr("03"), nullptr);
-    QCOMPARE(Labels(group), (std::vector<std::string>{"01", "04"}));
+    QCOMPARE(Labels(group), (std::vector<std::string>{"01 S01", "04 S04"}));
 
     // A name typed into a ticked row goes into the station when the row is left.
     TDataSetModel* m = f->Grid()->Model();
@@ -153,7 +153,7 @@ private slots:
       // "40" has a row only with 128 slots; without one it stays in model and tree.
       QCOMPARE(RowOf(f, "40") >= 0, ext == ipemExt_128);
       QCOMPARE(o.Model(3)->IMNodes()->size(), size_t(3));
-      QCOMPARE(Labels(o.Unit(3)->Child(1)), (std::vector<std::string>{"05", "10", "40"}));
+      QCOMPARE(Labels(o.Unit(3)->Child(1)), (std::vector<std::string>{"05 S05", "10 S10", "40 S40"}));
     }
 
     TOpen o(ipemExt_128);
@@ -166,7 +166,7 @@ private slots:
     QCOMPARE(captions, (QStringList{"Enabled", "Address", "Name", "DS(unicode)", "Device Type", "Input", "State",
                                     "Virtual Address", "Brief"}));
     Tick(f, "100", true);
-    QCOMPARE(Labels(o.Unit(3)->Child(1)), (std::vector<std::string>{"05", "10", "100", "40"}));
+    QCOMPARE(Labels(o.Unit(3)->Child(1)), (std::vector<std::string>{"05 S05", "10 S10", "100", "40 S40"}));
 
     // Virtual address: the guard units, stored as the plain node ID.
     TDataSetModel* m = f->Grid()->Model();
@@ -202,7 +202,7 @@ private slots:
     QCOMPARE(f->Grid()->Model()->rowCount(), 4);
     Tick(f, "02", true);
     QVERIFY(o.Model(3)->DSNodes()->GetNodeByAddr("02"));
-    QCOMPARE(Labels(dsGroup), (std::vector<std::string>{"01", "02"}));
+    QCOMPARE(Labels(dsGroup), (std::vector<std::string>{"01 S01", "02"}));
     Tick(f, "01", false);
     QCOMPARE(Labels(dsGroup), (std::vector<std::string>{"02"}));
     QCOMPARE(o.Model(3)->DSNodes()->size(), size_t(1));

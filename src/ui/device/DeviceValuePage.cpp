@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "i18n/Notice.h"
 #include "i18n/Messages.h"
 #include "model/DeviceNode.h"
 #include "model/Project.h"
@@ -99,7 +100,7 @@ TDeviceValuePage::TDeviceValuePage(TParamType kind, int captionWidth, QWidget* p
   // Transfer outcomes: the controls come back before the box is shown.
   FPage->OnMessage = [this](const std::string& text) {
     EndTransferUi();
-    MsgBox(text);
+    Notice(text);  // a success goes to the status bar
   };
   FPage->OnProjectChange = [this] { ReportChange(); };
 

@@ -12,6 +12,7 @@
 #include "i18n/Messages.h"
 #include "model/Project.h"
 #include "shell/IPNodeGrid.h"
+#include "shell/ProjectDefaults.h"
 #include "ui/project/IPNodeConfigFrameColumns.h"
 #include "ui/widgets/DataSetGrid.h"
 #include "ui/widgets/QtText.h"
@@ -45,7 +46,7 @@ TBatchIPAssignForm::TBatchIPAssignForm(TProject& project, QWidget* parent)
   FGrid->SetDataSet(&FData, BatchIPColumns());
   FGrid->SetChoices("Building", TextChoices(BuildingChoices(project)));
 
-  TBatchIPSettings defaults;
+  TBatchIPSettings defaults = BatchIPDefaults(project);  // the project's own segment and mask
   auto* inputs = new QGridLayout;
   inputs->addWidget(new QLabel(L("DM_LABEL_IP"), this), 0, 0);
   inputs->addWidget(Quad(FIP, defaults.IP, 254, this), 0, 1);

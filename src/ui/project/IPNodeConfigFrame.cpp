@@ -10,6 +10,7 @@
 #include "net/DeviceTransceiver.h"
 #include "net/NetRuntime.h"
 #include "shell/BatchIP.h"
+#include "shell/ProjectDefaults.h"
 #include "ui/project/BatchIPAssignForm.h"
 #include "ui/project/ContentFrame.h"
 #include "ui/project/IPNodeConfigFrameColumns.h"
@@ -38,12 +39,22 @@ TIPNodeConfigFrame::TIPNodeConfigFrame(QWidget* parent)
     d.FieldByName("ID").SetAsString(GetGUIDStr());
     d.FieldByName("State").SetAsInteger(irsUnchecked);
     if (FMode.Building) d.FieldByName("Building").SetAsString(FMode.BuildingID);
+    // Add proposes the next free node ID and host of the project's subnet.
+    if (FProposeNew && FProject) ProposeIPNodeRow(d, *FProject, ipntNone);
   };
   FData.CreateDataSet();
   FGrid->OnValidate = [this](TMyADODataSet& d, bool) {
     if (!FProject) return;
-    std::string msg = CheckIPNodeRow(d, *FProject, FMode);
-    if (!msg.empty()) ErrorMsg(msg);
+    std::string field;
+    std::string msg = CheckIPNodeRow(d, *FProject, FMode, &field);
+    if (msg.empty()) return;
+    // The refused cell becomes the current one once the box is gone.
+    QTimer::singleShot(0, FGrid, [grid = FGrid, field] {
+      int col = grid->ColumnOf(field);
+      QModelIndex cur = grid->currentIndex();
+      if (col >= 0 && cur.isValid()) grid->setCurrentIndex(cur.sibling(cur.row(), col));
+    });
+    ErrorMsg(IPNodeRowRefusal(d, field, msg));
   };
   FGrid->OnCommit = [this](TMyADODataSet& d, bool inserting) {
     if (!FProject) return;
@@ -231,7 +242,14 @@ int TIPNodeConfigFrame::RowOf(const char* field, const std::string& value) const
 void TIPNodeConfigFrame::AddRow() {
   EnsureProject();
   if (!FProject) return;
-  FData.Append();
+  FProposeNew = true;
+  try {
+    FData.Append();
+  } catch (...) {
+    FProposeNew = false;
+    throw;
+  }
+  FProposeNew = false;
   FGrid->setFocus();
 }
 

@@ -116,6 +116,7 @@ private:
 
   TProject* FProject = nullptr;
   TIPNodeGridMode FMode;
+  bool FProposeNew = false;  // the row being appended comes from Add
   TMyADODataSet FData;
   TDataSetGrid* FGrid;
   TActivityIndicator* FIndicator;

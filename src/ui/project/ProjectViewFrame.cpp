@@ -7,6 +7,7 @@
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
+#include <utility>
 
 #include "i18n/Messages.h"
 #include "ui/project/ContentFrameFactory.h"
@@ -68,6 +69,7 @@ TProjectViewFrame::TProjectViewFrame(QWidget* parent)
     FSyncingView = true;
     FTreeView->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
     FSyncingView = false;
+    if (i.isValid()) FTreeView->scrollTo(i);
   };
   connect(FTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current, const QModelIndex&) {
@@ -82,8 +84,8 @@ TProjectViewFrame::TProjectViewFrame(QWidget* parent)
 
 TProjectViewFrame::~TProjectViewFrame() { CloseView(); }
 
-void TProjectViewFrame::LoadProjectTree() {
-  if (FProject) FTree.LoadProjectTree(*FProject, FViewType);
+void TProjectViewFrame::LoadProjectTree(const TTreeRef& keep) {
+  if (FProject) FTree.LoadProjectTree(*FProject, FViewType, keep);
 }
 
 void TProjectViewFrame::LoadProject(const std::string& fileName) {
@@ -110,11 +112,16 @@ void TProjectViewFrame::DestroyContent() {
 }
 
 void TProjectViewFrame::CloseView() {
+  // A view switch reloads the tree next: the same node is selected again.
+  FKeepRef = FTree.Selected() && FTree.Selected()->Item ? FTree.Selected()->Item->FRefObj : TTreeRef{};
   DestroyContent();
   FTree.Clear();
 }
 
-void TProjectViewFrame::ReloadView() { LoadProjectTree(); }
+void TProjectViewFrame::ReloadView() {
+  TTreeRef keep = std::exchange(FKeepRef, TTreeRef{});
+  LoadProjectTree(keep);
+}
 
 void TProjectViewFrame::ApplyLanguage() {
   FTree.ApplyLanguage();

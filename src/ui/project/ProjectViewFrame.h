@@ -41,7 +41,7 @@ public:
   void SelectNode(TTreeNode* node);
 
 private:
-  void LoadProjectTree();
+  void LoadProjectTree(const TTreeRef& keep = {});
   void ShowContent(TTreeNode* node);
   void DestroyContent();
 
@@ -53,4 +53,5 @@ private:
   QPointer<TBaseContentFrame> FContentFrame;
   bool FSyncingView = false;
   bool FContentQueued = false;
+  TTreeRef FKeepRef;  // the selection across a view switch
 };

@@ -5,7 +5,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <QMenuBar>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -14,9 +20,13 @@
 #include <filesystem>
 
 #include "i18n/Messages.h"
+#include "i18n/Notice.h"
+#include "shell/ProjectTreeStatus.h"
+#include "shell/Version.h"
 #include "ui/device/DeviceLibraryForm.h"
 #include "ui/download/FirmwareDownloadForm.h"
 #include "ui/project/ProjectPropertyForm.h"
+#include "ui/project/ProjectTreeModel.h"
 #include "ui/project/ProjectViewFrame.h"
 #include "ui/widgets/QtText.h"
 
@@ -28,7 +38,9 @@ TDM_MainForm::TDM_MainForm(TAppPaths paths, TMainWindowHooks hooks, QWidget* par
     : QMainWindow(parent),
       FLogic(*this, std::move(paths), std::move(hooks)),
       FClient(new QStackedWidget(this)),
-      FLanguageGroup(new QActionGroup(this)) {
+      FLanguageGroup(new QActionGroup(this)),
+      FNodeStatus(new QLabel(this)),
+      FRecentSeparator(nullptr) {
   setObjectName("DM_MainForm");
   setCentralWidget(FClient);
   auto* empty = new QLabel(FClient);
@@ -45,12 +57,16 @@ TDM_MainForm::TDM_MainForm(TAppPaths paths, TMainWindowHooks hooks, QWidget* par
   QMenu* file = menu(TMainMenuItem::File);
   AddAction(file, TMainMenuItem::New, [this] { FLogic.CmdNew(); })->setShortcut(QKeySequence::New);
   AddAction(file, TMainMenuItem::Open, [this] { FLogic.CmdOpen(); })->setShortcut(QKeySequence::Open);
-  AddAction(file, TMainMenuItem::Close, [this] { FLogic.CmdClose(); });
+  AddAction(file, TMainMenuItem::Close, [this] { FLogic.CmdClose(); })->setShortcut(QKeySequence::Close);
   AddAction(file, TMainMenuItem::Save, [this] { FLogic.CmdSave(); })->setShortcut(QKeySequence::Save);
-  AddAction(file, TMainMenuItem::SaveAs, [this] { FLogic.CmdSaveAs(); });
+  AddAction(file, TMainMenuItem::SaveAs, [this] { FLogic.CmdSaveAs(); })->setShortcut(QKeySequence::SaveAs);
   file->addSeparator();
-  AddAction(file, TMainMenuItem::Exit, [this] { FLogic.CmdExit(); });
-  connect(file, &QMenu::aboutToShow, this, [this] { FLogic.FileMenuOpening(); });
+  FRecentSeparator = file->addSeparator();
+  AddAction(file, TMainMenuItem::Exit, [this] { FLogic.CmdExit(); })->setShortcut(QKeySequence::Quit);
+  connect(file, &QMenu::aboutToShow, this, [this] {
+    FLogic.FileMenuOpening();
+    FillRecentProjects();
+  });
 
   QMenu* view = menu(TMainMenuItem::View);
   auto* viewGroup = new QActionGroup(this);
@@ -64,12 +80,16 @@ TDM_MainForm::TDM_MainForm(TAppPaths paths, TMainWindowHooks hooks, QWidget* par
 
   QMenu* option = menu(TMainMenuItem::Option);
   AddAction(option, TMainMenuItem::DeviceLibrary, [this] { FLogic.CmdDeviceLibrary(); });
+  // A disabled item says why on hover, where its status tip would not show.
+  connect(option, &QMenu::hovered, this, [this](QAction* a) {
+    if (!a->isEnabled() && !a->toolTip().isEmpty()) statusBar()->showMessage(a->toolTip(), 5000);
+  });
 
   menu(TMainMenuItem::Language);
   FLanguageGroup->setExclusive(true);
 
   QMenu* help = menu(TMainMenuItem::Help);
-  AddAction(help, TMainMenuItem::About, [] {});
+  AddAction(help, TMainMenuItem::About, [this] { ShowAbout(); });
   QAction* log = AddAction(help, TMainMenuItem::EnableLog, nullptr);
   log->setCheckable(true);
   log->setChecked(true);
@@ -95,11 +115,60 @@ TDM_MainForm::TDM_MainForm(TAppPaths paths, TMainWindowHooks hooks, QWidget* par
   bar->addAction(FActions[TMainMenuItem::ByBuilding]);
   bar->addSeparator();
   bar->addAction(FActions[TMainMenuItem::DeviceLibrary]);
-  statusBar();
+  FNodeStatus->setObjectName("NodeStatus");
+  statusBar()->addPermanentWidget(FNodeStatus);
+  SetStatusNoticeSink([this](const std::string& text) { statusBar()->showMessage(Q(text), 10000); });
   resize(1180, 760);
 }
 
-TDM_MainForm::~TDM_MainForm() = default;
+TDM_MainForm::~TDM_MainForm() { SetStatusNoticeSink(nullptr); }
+
+QString TDM_MainForm::NodeStatus() const { return FNodeStatus->text(); }
+
+void TDM_MainForm::UpdateNodeStatus() {
+  TProjectViewFrame* frame = ProjectFrame();
+  // The view's current node: the tree takes it over right after this signal.
+  TTreeNode* node = frame ? frame->TreeModel()->NodeOf(frame->TreeView()->currentIndex()) : nullptr;
+  FNodeStatus->setText(Q(TreeNodeStatus(node)));
+}
+
+void TDM_MainForm::FillRecentProjects() {
+  QMenu* file = FMenus[TMainMenuItem::File];
+  for (QAction* a : FRecentActions) {
+    file->removeAction(a);
+    a->deleteLater();
+  }
+  FRecentActions.clear();
+  const bool open = FLogic.WorkFrame() != nullptr;
+  int n = 0;
+  for (const std::string& f : FLogic.RecentProjects()) {
+    QString name = Q(std::filesystem::path(f).filename().string());
+    auto* a = new QAction(QString("&%1 %2").arg(++n).arg(name.replace('&', "&&")), file);
+    a->setToolTip(Q(f));
+    a->setStatusTip(Q(f));
+    a->setEnabled(!open);  // as Open: close the project first
+    connect(a, &QAction::triggered, this, [this, f] { Command([this, f] { FLogic.CmdOpenRecent(f); }); });
+    file->insertAction(FRecentSeparator, a);
+    FRecentActions.push_back(a);
+  }
+  FRecentSeparator->setVisible(!FRecentActions.isEmpty());
+}
+
+void TDM_MainForm::ShowAbout() {
+  const std::string text = AboutText();
+  if (Dialogs.About) return Dialogs.About(text);
+  QDialog dlg(this);
+  dlg.setWindowTitle(Q(MainMenuCaption(TMainMenuItem::About)).remove('&'));
+  auto* lay = new QVBoxLayout(&dlg);
+  auto* view = new QPlainTextEdit(Q(text), &dlg);
+  view->setReadOnly(true);
+  view->setMinimumSize(560, 280);
+  lay->addWidget(view);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
+  connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+  lay->addWidget(buttons);
+  dlg.exec();
+}
 
 void TDM_MainForm::Command(const std::function<void()>& command) { RunUserCommand(command); }
 
@@ -179,6 +248,9 @@ void TDM_MainForm::ShowProjectFrame(TBaseProjectFrame& frame) {
   FClient->addWidget(w);
   FClient->setCurrentWidget(w);
   w->show();
+  // The tree's frame reports its selection first, so the status reads the new node.
+  connect(w->TreeView()->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateNodeStatus(); });
+  UpdateNodeStatus();
 }
 
 void TDM_MainForm::ApplyMenuStates(const TMenuStates& s) {
@@ -188,13 +260,18 @@ void TDM_MainForm::ApplyMenuStates(const TMenuStates& s) {
   FActions[TMainMenuItem::Exit]->setEnabled(s.Exit);
   FActions[TMainMenuItem::Save]->setEnabled(s.Save);
   FActions[TMainMenuItem::SaveAs]->setEnabled(s.SaveAs);
-  FActions[TMainMenuItem::DeviceLibrary]->setEnabled(s.DeviceLibrary);
+  QAction* lib = FActions[TMainMenuItem::DeviceLibrary];
+  lib->setEnabled(s.DeviceLibrary);
+  const QString why = s.DeviceLibrary ? QString() : L("DM_TIP_DevLibCloseProject");
+  lib->setToolTip(why.isEmpty() ? lib->text().remove('&') : why);
+  lib->setStatusTip(why);
   FActions[TMainMenuItem::ByIP]->setEnabled(s.ByIP);
   FActions[TMainMenuItem::ByBuilding]->setEnabled(s.ByBuilding);
   FActions[s.ViewType == TProjectViewType::pvtIP ? TMainMenuItem::ByIP : TMainMenuItem::ByBuilding]->setChecked(true);
   QAction* log = FActions[TMainMenuItem::EnableLog];
   QSignalBlocker quiet(log);
   log->setChecked(s.LogEnabled);
+  UpdateNodeStatus();
 }
 
 void TDM_MainForm::ApplyLanguage(const std::vector<TLanguageMenuItem>& languages) {

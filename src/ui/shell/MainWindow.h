@@ -11,6 +11,7 @@
 
 class QAction;
 class QActionGroup;
+class QLabel;
 class QMenu;
 class QStackedWidget;
 class TProjectViewFrame;
@@ -39,7 +40,13 @@ public:
     std::function<std::optional<std::string>(const std::string& dir)> Open;
     std::function<std::unique_ptr<TProject>()> NewProject;
     std::function<void()> DeviceLibrary;
+    std::function<void(const std::string& text)> About;
   } Dialogs;
+
+  // The selected node's kind, IP and last known state, as the status bar shows it.
+  QString NodeStatus() const;
+  // The entries File shows for the recent projects (rebuilt as File opens).
+  QList<QAction*> RecentActions() const { return FRecentActions; }
 
   // IMainWindowView
   std::optional<std::string> AskSaveFileName(const std::string& dir, const std::string& fileName) override;
@@ -58,6 +65,9 @@ protected:
 
 private:
   QAction* AddAction(QMenu* menu, TMainMenuItem item, std::function<void()> command);
+  void UpdateNodeStatus();
+  void FillRecentProjects();
+  void ShowAbout();
   void Command(const std::function<void()>& command);
 
   TMainWindowLogic FLogic;
@@ -67,4 +77,7 @@ private:
   std::map<std::string, QAction*> FLanguageActions;
   QActionGroup* FLanguageGroup;
   std::optional<std::string> FPresetOpen;
+  QLabel* FNodeStatus;
+  QAction* FRecentSeparator;
+  QList<QAction*> FRecentActions;
 };
