@@ -334,7 +334,7 @@ BENCHMARK(BM_Firmware2MiBTo16Units)->Arg(5)->UseManualTime()->Iterations(1)->Uni
 void BM_AllTablesUnderLoss(benchmark::State& st) {
   const int lossPercent = static_cast<int>(st.range(0));
   constexpr int kUnits = 200;
-  auto project = EngineProject();
+  auto project = EngineProject(kUnits);
   std::vector<TIPNode*> nodes;
   for (int i = 0; i < kUnits; ++i) nodes.push_back(project->IPNodes[static_cast<size_t>(i)]);
   const std::string simLog = SimLogPath("tables", lossPercent);
