@@ -36,9 +36,14 @@ TRun Cli(std::vector<std::string> args) {
 }
 
 std::string IPGViewID() {
+  // The newest view of the DS & IM unit, the model the simulator reports for that kind.
+  std::string id, version;
   for (const auto& d : LoadViewDefaults(ShippedLib()))
-    if (d.DeviceClass == "IPG") return d.ViewID;
-  return {};
+    if (d.DeviceType == "KV-IPG2100" && d.Version > version) {
+      id = d.ViewID;
+      version = d.Version;
+    }
+  return id;
 }
 
 // The JSON object of one unit (each stands on a line of its own).

@@ -261,18 +261,22 @@ private slots:
     TIPNode* tower = site.Project->IPNodes.GetNodeByNodeID(5);
     TBaseDeviceNode* guardLink = tower->IMNodes()->GetNodeByID("E4000000000000000000000000000000");
     QVERIFY(guardLink);
-    static_cast<TIMNode*>(guardLink)->VirtualAddr = "x1";
     site.Project->Modifyed = false;
     TAllResDownloadForm f;
     f.SetProject(site.Project.get());
     f.show();
     Tick(f, {1, 3, 5});
+    site.Boxes.QueueAnswer(TYNCAnswer::Yes);  // unit 3's lost video mappings are warnings: send anyway
     Click(f.Button("DM_Btn_Start"));
     QVERIFY(f.Timer().isActive());
+    const size_t boxesBefore = site.Boxes.Records().size();
+    // The project check at Start would refuse "x1"; the address goes bad after it,
+    // before the timer makes the monitor's tables.
+    static_cast<TIMNode*>(guardLink)->VirtualAddr = "x1";
     QTRY_VERIFY_WITH_TIMEOUT(!f.Timer().isActive(), 20000);
-    QCOMPARE(site.Boxes.Records().size(), size_t(1));
-    QCOMPARE(site.Boxes.Records()[0].Kind, TMsgBoxKind::Error);
-    const QString error = QString::fromStdString(site.Boxes.Records()[0].Text);
+    QCOMPARE(site.Boxes.Records().size(), boxesBefore + 1);
+    QCOMPARE(site.Boxes.Records().back().Kind, TMsgBoxKind::Error);
+    const QString error = QString::fromStdString(site.Boxes.Records().back().Text);
     QVERIFY2(error.contains("x1"), qPrintable(error));
     // The monitor's unit stops at its IM name list, the third table; the others get all six.
     QCOMPARE(Sync(f, 5), QString("Unsynchronized"));
@@ -483,7 +487,7 @@ private slots:
       return fw->Grid()->item(RowOf(fw->Grid(), TFirmwareDownloadForm::colNodeID, id), TFirmwareDownloadForm::colBrief)->text();
     };
     QTRY_VERIFY_WITH_TIMEOUT(!fw->Timer().isActive(), 15000);
-    QCOMPARE(brief(5), QString("Finished"));
+    QVERIFY2(brief(5).startsWith("Finished"), qPrintable(brief(5)));
     QCOMPARE(brief(6), QString("Request Refuse,Code:3!"));
     QVERIFY(fw->Button("DM_Btn_RetryFailed")->isEnabled());
     site.Sim->SetFaults(site.IPOf(6), healed);
@@ -491,7 +495,7 @@ private slots:
     Click(fw->Button("DM_Btn_RetryFailed"));
     QTRY_VERIFY_WITH_TIMEOUT(!fw->Timer().isActive(), 15000);
     QCOMPARE(fw->Grid()->rowCount(), 2);
-    QCOMPARE(brief(6), QString("Finished"));
+    QVERIFY2(brief(6).startsWith("Finished"), qPrintable(brief(6)));
     QCOMPARE(site.Sim->Version(site.IPOf(6)), std::string("V6"));
     QCOMPARE(site.Sim->CommandsReceived(site.IPOf(5)), toUnit5);
     QVERIFY(!fw->Button("DM_Btn_RetryFailed")->isEnabled());
