@@ -7,7 +7,7 @@ pkgs=(g++ lld cmake ninja-build pkg-config git
       libpugixml-dev libzip-dev zlib1g-dev libssl-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       qt6-base-dev libgl-dev
-      xvfb xauth iproute2 perl)
+      xvfb xauth iproute2 perl dpkg-dev)
 [ "${1:-}" = fuzz ] && pkgs+=(clang llvm libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
