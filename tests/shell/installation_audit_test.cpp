@@ -1,6 +1,6 @@
 // The installation audit against the device simulator over loopback, through
-// the CLI as an installer runs it: units on 127.63.21.x with the real ports,
-// the program bound to 127.63.21.250. One unit is in step, one holds a stale
+// the CLI as an installer runs it: units on 127.63.N.x with the real ports,
+// the program bound to 127.63.N.250, N of the test's own. One unit is in step, one holds a stale
 // table, one a changed parameter, one does not answer; a unit that never
 // received anything holds none of the tables.
 #include <gtest/gtest.h>
@@ -20,8 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kBind = "127.63.21.250";
-std::string Addr(int host) { return "127.63.21." + std::to_string(host); }
+// Each test gets a subnet of its own: ctest runs the tests of this file side by
+// side, and their simulated units must not compete for the same addresses.
+std::string gSeg = "127.63.21";
+std::string Addr(int host) { return gSeg + "." + std::to_string(host); }
 
 struct TRun {
   int Code;
@@ -29,7 +31,7 @@ struct TRun {
 };
 
 TRun Cli(std::vector<std::string> args) {
-  args.insert(args.begin(), {"kvdazoviz-cli", "--bind", kBind});
+  args.insert(args.begin(), {"kvdazoviz-cli", "--bind", Addr(250)});
   std::ostringstream out, err;
   int code = CliMain(args, out, err);
   return {code, out.str(), err.str()};
@@ -64,10 +66,12 @@ protected:
   std::unique_ptr<TDevSim> Sim;
 
   void SetUp() override {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    gSeg = "127.63." + std::to_string(21 + std::hash<std::string>{}(test) % 200);
     fs::remove_all(Dir);
     fs::create_directories(Dir);
     P.Name = "Audit site";
-    P.IPSeg = "127.63.21";
+    P.IPSeg = gSeg;
     const std::string view = IPGViewID();
     ASSERT_FALSE(view.empty());
     for (int n = 1; n <= 4; ++n) {

@@ -43,7 +43,10 @@ private slots:
     for (const auto& c : cases) {
       boxes.Clear();
       if (std::string(c.Where) == "button") {
-        auto conn = connect(&button, &QPushButton::clicked, &button, [&c] { c.Throw(); });
+        // Queued, as a slot that posts its work runs: an error thrown straight out of
+        // a mouse event's dispatch leaves Qt's copy of the event behind (Qt itself is
+        // not built to unwind), which the leak checker would report.
+        auto conn = connect(&button, &QPushButton::clicked, &button, [&c] { c.Throw(); }, Qt::QueuedConnection);
         button.show();
         QTest::mouseClick(&button, Qt::LeftButton);
         disconnect(conn);
