@@ -10,7 +10,10 @@ namespace {
 // Huge values are cut in messages so the message stays readable.
 std::string Shown(const char* value) {
   std::string s(value);
-  if (s.size() > 40) s = s.substr(0, 40) + "...";
+  if (s.size() > 40) {
+    s.resize(40);
+    s += "...";
+  }
   return s;
 }
 
