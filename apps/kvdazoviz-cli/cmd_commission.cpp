@@ -153,15 +153,16 @@ int CmdCommission(TCliContext& c) {
   c.Err << "unit " << picked->Serialno << " (" << picked->Mac << ", " << picked->IP << ") takes the place of unit "
         << unit->NodeID << " (" << unit->IP << ")\n";
 
-  std::vector<bool> shown(kReplaceStepCount, false);
+  // Each step's line once it has ended, in the order of the steps.
+  size_t shown = 0;
   auto show = [&] {
-    for (const TReplaceStepResult& s : run.Steps()) {
-      const size_t i = static_cast<size_t>(s.Step);
-      if (shown[i] || s.State == TStepState::Running || (s.State == TStepState::NotRun && run.Running())) continue;
-      shown[i] = true;
+    for (; shown < run.Steps().size(); ++shown) {
+      const TReplaceStepResult& s = run.Steps()[shown];
+      const bool pending = s.State == TStepState::Running || (s.State == TStepState::NotRun && s.Step >= a.From);
+      if (pending && run.Running()) break;
       c.Out << ReplaceStepName(s.Step) << "\t" << StateWord(s.State) << "\t" << s.Message << "\n";
-      c.Out.flush();
     }
+    c.Out.flush();
   };
   bool interrupted = false;
   {

@@ -104,6 +104,7 @@ bool TUnitReplacement::Start(const TNetIPNode& picked, TReplaceStep from) {
   if (!FError.empty()) return false;
 
   FRec = picked;
+  FFrom = from;
   for (TReplaceStepResult& s : FSteps) {
     if (s.Step < from) continue;  // earlier steps keep what they showed
     s.State = Enabled(s.Step) ? TStepState::NotRun : TStepState::Skipped;
@@ -124,8 +125,8 @@ bool TUnitReplacement::Retry() {
 bool TUnitReplacement::Running() const { return FActive || (FFirm && FFirm->AnyInProgress()); }
 
 bool TUnitReplacement::Succeeded() const {
-  return !FActive && std::all_of(FSteps.begin(), FSteps.end(), [](const TReplaceStepResult& s) {
-    return s.State == TStepState::Done || s.State == TStepState::Skipped;
+  return !FActive && std::all_of(FSteps.begin(), FSteps.end(), [this](const TReplaceStepResult& s) {
+    return s.Step < FFrom || s.State == TStepState::Done || s.State == TStepState::Skipped;
   });
 }
 

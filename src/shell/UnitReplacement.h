@@ -83,7 +83,7 @@ public:
   void Stop();
 
   bool Running() const;
-  bool Succeeded() const;  // every step done or skipped
+  bool Succeeded() const;  // every step of the last start's done or skipped
   std::optional<TReplaceStep> FailedStep() const;
   const std::vector<TReplaceStepResult>& Steps() const { return FSteps; }
   const std::string& Error() const { return FError; }
@@ -127,6 +127,7 @@ private:
   TFirmwarePackageInfo FPackage;
   bool FActive = false;
   size_t FCurrent = 0;
+  TReplaceStep FFrom = TReplaceStep::NodeID;
   std::chrono::steady_clock::time_point FStepStart, FLastSend, FNextCheck;
   bool FSent = false;
   bool FAnswered = false;  // the step's reply has come
