@@ -18,6 +18,7 @@
 #include "shell/ProjectTreeDevice.h"
 #include "shell/ReplaceCandidates.h"
 #include "shell/ReplaceDiscovery.h"
+#include "shell/UnitActions.h"
 
 namespace {
 using TClock = std::chrono::steady_clock;
@@ -36,16 +37,6 @@ bool IsIdentityItem(const TBaseParam& def) {
 
 std::string Seconds(int ms) { return std::to_string((ms + 999) / 1000); }
 
-// "room: Differs; video: Not held" for the tables of a check that are not synchronized.
-std::string TablesNotSynchronized(const TResRun& run, const TResRunRow& row) {
-  std::string s;
-  for (size_t i = 0; i < run.Chain().size() && i < row.Checks.size(); ++i) {
-    if (row.Checks[i].Verdict == tvSynchronized) continue;
-    const TResourceTableEntry* e = FindResourceByKind(run.Chain()[i]);
-    s += (s.empty() ? "" : "; ") + std::string(e ? e->KindName : "?") + ": " + VerdictText(row.Checks[i]);
-  }
-  return s;
-}
 }  // namespace
 
 const char* ReplaceStepName(TReplaceStep step) { return kStepNames[static_cast<size_t>(step)]; }
