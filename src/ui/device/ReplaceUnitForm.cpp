@@ -75,6 +75,10 @@ TReplaceUnitForm::TReplaceUnitForm(TProject& project, TIPNode& unit, QWidget* pa
   outer->addWidget(FSkipParams);
   FSteps = MakeTable(this, 3);
   FSteps->setRowCount(static_cast<int>(kReplaceStepCount));
+  // Every step's line in full, without scrolling.
+  FSteps->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  FSteps->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  FSteps->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   outer->addWidget(FSteps, 2);
   FStatus = new QLabel(this);
   FStatus->setWordWrap(true);
