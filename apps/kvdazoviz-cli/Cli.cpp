@@ -28,6 +28,7 @@ const std::vector<TCliCommand>& CliCommands() {
       {"params", "params upload|download-all|download-modified --ip IP --addr N --view VIEWID [--file PARAMS.pvf] [--properties] [--lib DIR] | params apply PROJECT.pf --file F.pvf --nodes NODEID,...|all [--stations] [--items ID,...] [--parallel N] [--lib DIR] | params diff PROJECT.pf --node NODEID [--addr N] [--file F.pvf] [--format text|json] [--lib DIR]", CmdParams},
       {"validate", "validate PROJECT.pf [--format text|json]", CmdValidate},
       {"audit", "audit PROJECT.pf [--nodes NODEID,...|all] [--format text|csv|json|html] [--output FILE] [--lib DIR]", CmdAudit},
+      {"commission", "commission PROJECT.pf --node NODEID (--serial SN | --mac MAC) [--firmware PKG.zip] [--skip-params] [--from-step NAME] [--seconds N] [--wait SECONDS] [--lib DIR]", CmdCommission},
   };
   return commands;
 }

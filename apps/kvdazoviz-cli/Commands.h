@@ -35,3 +35,4 @@ int CmdSetIP(TCliContext& c);
 int CmdSetNodeID(TCliContext& c);
 int CmdValidate(TCliContext& c);
 int CmdAudit(TCliContext& c);
+int CmdCommission(TCliContext& c);  // in cmd_commission.cpp

@@ -7,6 +7,7 @@
 
 #include "devsim/DevSim.h"
 #include "devsim/DevSimArgs.h"
+#include "devsim/FactoryUnit.h"
 #include "devsim/LibraryDefaults.h"
 #include "shell/AppPath.h"
 #include "shell/Version.h"
@@ -53,6 +54,13 @@ int main(int argc, char** argv) {
     if (!sim.AddUnit(c, &error)) {
       std::cerr << error << "\n";
       return 1;
+    }
+  }
+  for (size_t i = 0; i < cl.FactoryUnits.size(); ++i) {
+    TDevSimUnitConfig c;
+    if (!ParseFactoryUnit(cl.FactoryUnits[i], static_cast<int>(i), c, error) || !sim.AddUnit(c, &error)) {
+      std::cerr << error << "\n";
+      return 2;
     }
   }
   for (const auto& s : sim.Skipped()) std::cerr << "skipped: " << s << "\n";

@@ -17,6 +17,8 @@ const char* DevSimUsage() {
   return "usage: kvdazoviz-devsim (--project P.pf | --unit IP ...) [options]\n"
          "  --project P.pf        simulate every unit of the project whose address is in 127.0.0.0/8\n"
          "  --unit IP             simulate one more unit (door station and monitor unit)\n"
+         "  --factory-unit SERIAL[@IP]  a factory-fresh door station and monitor unit (node ID 0,\n"
+         "                        default address 127.254.0.N); needs --discovery\n"
          "  --store DIR           keep received resources in DIR/<unit IP>/<resource ID>_<file name>\n"
          "                        and written property values in DIR/<unit IP>/values.txt\n"
          "  --log FILE            log every datagram the units receive\n"
@@ -120,6 +122,7 @@ bool ParseDevSimArgs(const std::vector<std::string>& args, TDevSimCmdLine& out, 
     int n = 0;
     if (a == "--project") out.Project = v;
     else if (a == "--unit") out.Units.push_back(v);
+    else if (a == "--factory-unit") out.FactoryUnits.push_back(v);
     else if (a == "--store") out.Options.StoreDir = v;
     else if (a == "--log") out.Options.LogFile = v;
     else if (a == "--discovery") out.Options.DiscoveryAddress = v;
@@ -164,8 +167,12 @@ bool ParseDevSimArgs(const std::vector<std::string>& args, TDevSimCmdLine& out, 
     auto it = out.Options.Faults.emplace(ip, out.Options.DefaultFaults).first;
     if (!ParseFaultSpec(spec, it->second, error)) return false;
   }
-  if (!out.Help && out.Project.empty() && out.Units.empty()) {
+  if (!out.Help && out.Project.empty() && out.Units.empty() && out.FactoryUnits.empty()) {
     error = "give --project or --unit";
+    return false;
+  }
+  if (!out.FactoryUnits.empty() && out.Options.DiscoveryAddress.empty()) {
+    error = "--factory-unit needs --discovery: a factory-fresh unit is found by discovery";
     return false;
   }
   return true;

@@ -9,6 +9,7 @@ struct TDevSimCmdLine {
   TDevSimOptions Options;
   std::string Project;             // --project P.pf
   std::vector<std::string> Units;  // --unit IP (units without a project)
+  std::vector<std::string> FactoryUnits;  // --factory-unit SERIAL[@IP]
   int DurationSec = 0;             // --duration SEC: stop by itself; 0 = until interrupted
   std::string LibPath;             // --lib DIR: device library whose views give the default properties
   bool Help = false;

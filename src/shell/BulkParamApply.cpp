@@ -96,8 +96,8 @@ struct TBulkParamApply::TJob {
   bool Stored = false;
 };
 
-TBulkParamApply::TBulkParamApply(IParamExchange& exchange, TValueStoreManager* stores)
-    : FExchange(exchange), FStores(stores) {}
+TBulkParamApply::TBulkParamApply(IParamExchange& exchange, TValueStoreManager* stores, TParamType kind)
+    : FExchange(exchange), FStores(stores), FKind(kind) {}
 
 TBulkParamApply::~TBulkParamApply() { Stop(); }
 
@@ -192,7 +192,7 @@ void TBulkParamApply::Begin(size_t i) {
   // One loaded view per view ID serves every device of that model.
   auto cached = FViews.find(row.Target.ViewID);
   if (cached == FViews.end()) {
-    auto page = std::make_shared<TDevicePage>(ptParameter);
+    auto page = std::make_shared<TDevicePage>(FKind);
     page->SetViewID(row.Target.ViewID);
     if (!page->LoadContent()) page.reset();
     cached = FViews.emplace(row.Target.ViewID, std::move(page)).first;
@@ -277,7 +277,7 @@ void TBulkParamApply::Step(size_t i) {
           TDeviceValueStore* store = FStores ? FStores->GetByID(t.DeviceID) : nullptr;
           if (FStores && !store) store = FStores->CreateNew(t.DeviceID);
           if (store) {
-            store->ParamValues.SetValueByID(w.Def->FID, w.Text);
+            (FKind == ptProperty ? store->PropertyValues : store->ParamValues).SetValueByID(w.Def->FID, w.Text);
             j.Stored = true;
           }
           ++row.Done;

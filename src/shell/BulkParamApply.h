@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "library/DeviceDefine.h"  // TParamType
 #include "library/ParamExchange.h"
 
 class TDevicePage;
@@ -65,7 +66,8 @@ class TBulkParamApply {
 public:
   static constexpr int kDefaultMaxParallel = 32;
 
-  TBulkParamApply(IParamExchange& exchange, TValueStoreManager* stores);
+  // `kind`: which page's items the sources name (parameters, or properties).
+  TBulkParamApply(IParamExchange& exchange, TValueStoreManager* stores, TParamType kind = ptParameter);
   ~TBulkParamApply();
   TBulkParamApply(const TBulkParamApply&) = delete;
   TBulkParamApply& operator=(const TBulkParamApply&) = delete;
@@ -93,6 +95,7 @@ private:
 
   IParamExchange& FExchange;
   TValueStoreManager* FStores;
+  TParamType FKind;
   TApplySource FSource;
   std::vector<TApplyRow> FRows;
   std::vector<std::unique_ptr<TJob>> FJobs;

@@ -2,8 +2,9 @@
 # An installation inside network namespaces: the system (the CLI) in one
 # namespace, simulated units in two others, all joined by veth pairs to a bridge
 # that lives in a fourth namespace. Discovery uses the real multicast group; then
-# IP set-up, node-ID changes, table downloads, table checks and a firmware
-# upgrade, all as an installer would run them.
+# IP set-up, node-ID changes, table downloads, table checks, a firmware
+# upgrade and the replacement of a failed unit by a factory-fresh one, all as an
+# installer would run them.
 #
 #   netns_install.sh CLI DEVSIM
 #
@@ -26,17 +27,18 @@ ip netns list >/dev/null 2>&1 || skip "'ip netns' is not available here"
 command -v perl >/dev/null || skip "the namespace installation test needs perl"
 
 TAG="kvnsb$$r$RANDOM"
-NS_BR="$TAG-br" NS_SYS="$TAG-sys" NS_U1="$TAG-u1" NS_U2="$TAG-u2"
-ALL_NS=("$NS_BR" "$NS_SYS" "$NS_U1" "$NS_U2")
+NS_BR="$TAG-br" NS_SYS="$TAG-sys" NS_U1="$TAG-u1" NS_U2="$TAG-u2" NS_U3="$TAG-u3"
+ALL_NS=("$NS_BR" "$NS_SYS" "$NS_U1" "$NS_U2" "$NS_U3")
 NET=198.18.7
 SYS_IP=$NET.250
 U1_IPS=("$NET.1" "$NET.2" "$NET.201")         # CS_01, CS_02, GU_201
 U2_IPS=("$NET.3" "$NET.4" "$NET.5" "$NET.103") # Unit_003..005, and .103 for a re-addressed unit
+U3_IPS=("$NET.150" "$NET.6")                  # a factory-fresh unit, and the address it is given
 WORK=$(mktemp -d /tmp/kv-netns.XXXXXX)
 SIM_PIDS=()
 WATCHDOG=
 FAILS=0
-OUR_LINKS="br0 p0 p1 p2"
+OUR_LINKS="br0 p0 p1 p2 p3"
 # Links of ours that the host's namespace already had (none, normally): none may appear there.
 host_links() { local l; for l in $OUR_LINKS; do ip link show "$l" >/dev/null 2>&1 && echo "$l"; done; }
 HOST_LINKS_BEFORE=$(host_links)
@@ -80,7 +82,7 @@ ip -n "$NS_BR" link add br0 type bridge || die "cannot create the bridge"
 ip -n "$NS_BR" link set br0 type bridge mcast_snooping 0
 ip -n "$NS_BR" link set br0 up
 i=0
-for ns in "$NS_SYS" "$NS_U1" "$NS_U2"; do
+for ns in "$NS_SYS" "$NS_U1" "$NS_U2" "$NS_U3"; do
   # Both ends are made inside namespaces: no link ever exists in the host's.
   ip -n "$NS_BR" link add "p$i" type veth peer name eth0 netns "$ns" || die "cannot create veth pair for $ns"
   ip -n "$NS_BR" link set "p$i" master br0 up
@@ -90,6 +92,7 @@ done
 ip -n "$NS_SYS" addr add "$SYS_IP/24" dev eth0
 for a in "${U1_IPS[@]}"; do ip -n "$NS_U1" addr add "$a/24" dev eth0; done
 for a in "${U2_IPS[@]}"; do ip -n "$NS_U2" addr add "$a/24" dev eth0; done
+for a in "${U3_IPS[@]}"; do ip -n "$NS_U3" addr add "$a/24" dev eth0; done
 
 # Nothing may leave: the only routes are the namespaces' own subnet on their own link.
 for ns in "${ALL_NS[@]}"; do
@@ -99,7 +102,7 @@ for ns in "${ALL_NS[@]}"; do
   [ -z "$(ip -n "$ns" -4 route show default)" ] || die "$ns has a default route"
 done
 [ -z "$(ip -n "$NS_BR" -4 addr show | grep inet | grep -v ' lo$\| 127\.')" ] || die "the bridge namespace has an address"
-for ns in "$NS_SYS" "$NS_U1" "$NS_U2"; do
+for ns in "$NS_SYS" "$NS_U1" "$NS_U2" "$NS_U3"; do
   ip -n "$ns" -4 route show | grep -q "^$NET\.0/24 dev eth0 " || die "$ns lacks its subnet route"
 done
 [ "$(host_links)" = "$HOST_LINKS_BEFORE" ] || die "a link of this test appeared in the host's namespace"
@@ -212,6 +215,36 @@ cli upgrade "$PROJECT" --firmware "$FIRMWARE" --nodes 3,4,5 --timeout 30
 [ "$CODE" -eq 0 ] || fail "upgrade exited $CODE: $OUT $(tail -5 "$WORK/cli.err")"
 expect_rows upgrade Finished 3 4 5
 [ "$FAILS" -eq 0 ] && pass "firmware upgraded on three units"
+
+# --- replacing a failed unit --------------------------------------------------------------
+# Unit_006 (a DS & IM unit with stored values) has failed: nobody answers at .6.
+# A factory-fresh unit is fitted in a namespace of its own and takes its place.
+REPLACE_PF=$WORK/replace.pf
+"$CLI" new "$REPLACE_PF" --segment "$NET" --gu 1 --cs 2 --dsim 4 >/dev/null || die "cannot create the project"
+NET="$NET" perl -0777 -i -pe '
+  s{(<IPNode ID="([0-9A-F]+)"[^>]*?)ViewID=""([^>]*?IP="$ENV{NET}\.6")}{$1ViewID="4C537C56FD0452DDADE1E8F33A1C48F4"$3}s
+    and $id = $2;
+  s{<ValueStores />}{<ValueStores><DeviceValue DeviceID="$id"><Prop><StoreValue ID="1" Value="Lobby"/></Prop><Param><StoreValue ID="100" Value="9"/><StoreValue ID="121" Value="300"/></Param></DeviceValue></ValueStores>};
+' "$REPLACE_PF"
+grep -q 'StoreValue ID="100"' "$REPLACE_PF" || die "cannot give Unit_006 its stored values"
+mkdir -p "$WORK/store-u3"
+ip netns exec "$NS_U3" timeout 100 "$SIM" --factory-unit "FAC0006@$NET.150" --allow-non-loopback --discovery 0.0.0.0 \
+  --store "$WORK/store-u3" --log "$WORK/u3.log" --duration 90 >"$WORK/u3.out" 2>&1 &
+SIM_PIDS+=($!)
+for _ in $(seq 50); do grep -q simulating "$WORK/u3.out" && break; sleep 0.1; done
+grep -q "simulating 1 unit" "$WORK/u3.out" || die "simulator u3 did not start: $(cat "$WORK/u3.out")"
+cli commission "$REPLACE_PF" --node 6 --serial FAC0006 --wait 30
+[ "$CODE" -eq 0 ] || fail "commission exited $CODE: $OUT $(tail -5 "$WORK/cli.err")"
+for step in node-id ip wait tables params check; do
+  [ "$(col "$step" 2)" = Done ] || fail "commission: step $step is '$(col "$step" 2)' ($(col "$step" 3))"
+done
+[ -n "$(ls "$WORK/store-u3/$NET.6" 2>/dev/null)" ] || fail "no table stored on the new unit at $NET.6"
+cli discover --seconds 2
+[ "$(col 6 2)" = "$NET.6" ] && [ "$(echo "$OUT" | awk -F'\t' '$1 == 6' | grep -c 'sn=FAC0006;')" -eq 1 ] ||
+  fail "the new unit is not found as node 6 at $NET.6: $OUT"
+cli check "$REPLACE_PF" --table all --nodes 6
+expect_rows "check of the new unit" Synchronized 6
+[ "$FAILS" -eq 0 ] && pass "a factory-fresh unit replaced Unit_006: node ID, address, tables and stored values"
 
 [ "$(host_links)" = "$HOST_LINKS_BEFORE" ] || fail "a link of this test appeared in the host's namespace"
 if [ "$FAILS" -ne 0 ]; then

@@ -1,5 +1,6 @@
 #include "ui/device/DeviceContentFrame.h"
 
+#include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -13,6 +14,7 @@
 #include "ui/project/VResConfigFrame.h"
 #include "ui/device/DeviceParamFrame.h"
 #include "ui/device/DevicePropertyFrame.h"
+#include "ui/device/UnitUtilityPage.h"
 #include "ui/widgets/ActivityIndicator.h"
 #include "ui/widgets/QtText.h"
 
@@ -34,7 +36,14 @@ void TBaseDeviceContentFrame::BuildPages() {
       AddPage(new TDevicePropertyFrame, "Page_Property", "DM_LABEL_Property"));
   FParameterPage = static_cast<TDevicePageSlot*>(
       AddPage(new TDeviceParamFrame, "Page_Parameter", "DM_LABEL_Parameter"));
-  AddPage(new TContentPage, "Page_Utility", "DM_LABEL_Utility");
+  const TTreeItemType kind = FrameKind();
+  FUtilityPage = new TUnitUtilityPage(kind != titCS && kind != titDS && kind != titIM);
+  AddPage(FUtilityPage, "Page_Utility", "DM_LABEL_Utility");
+  // The compare lives on the parameter page; found by name, so either may change alone.
+  FUtilityPage->OnCompare = [this] {
+    SetActivePage("Page_Parameter");
+    if (auto* b = FParameterPage->findChild<QPushButton*>("Btn_ParamCompare")) b->click();
+  };
   AddExtraPages();
   FIndicator = new TActivityIndicator(Tabs());
 }
@@ -45,6 +54,7 @@ void TBaseDeviceContentFrame::SetProject(TProject* project) {
   FIdentity = GetDeviceIdentity(kind, FOwner, DeviceNode() == FOwner ? nullptr : DeviceNode());
   FPropertyPage->SetDevice(FIdentity, DeviceNode(), project);
   FParameterPage->SetDevice(FIdentity, DeviceNode(), project);
+  FUtilityPage->SetUnit(project, FOwner);
   CheckDeviceType();
 }
 

@@ -17,6 +17,7 @@
 class TActivityIndicator;
 class TStationConfigFrame;
 class TVResConfigFrame;
+class TUnitUtilityPage;
 
 // Where the property and parameter pages plug in: the host gives them the
 // device, then the view the type check chose (empty: no view).
@@ -46,6 +47,7 @@ public:
   bool Checking() const { return FTimer.isActive(); }
   TDevicePageSlot* PropertyPage() const { return FPropertyPage; }
   TDevicePageSlot* ParameterPage() const { return FParameterPage; }
+  TUnitUtilityPage* UtilityPage() const { return FUtilityPage; }
 
 signals:
   void DeviceTypeChecked();
@@ -72,6 +74,7 @@ private:
   TActivityIndicator* FIndicator = nullptr;
   TDevicePageSlot* FPropertyPage = nullptr;
   TDevicePageSlot* FParameterPage = nullptr;
+  TUnitUtilityPage* FUtilityPage = nullptr;
 };
 
 // IP node frames: Property, Parameter, Utility, then their station pages and
