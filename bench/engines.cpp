@@ -329,7 +329,7 @@ BENCHMARK(BM_Firmware2MiBTo16Units)->Arg(5)->UseManualTime()->Iterations(1)->Uni
 // engines' default, 3, unless given).
 // Counters: units Synchronized and not, the run's seconds against the bound of
 // the slowest unit (every attempt of every table lost at its end, every step,
-// query and cancel taking its longest), and from the simulator's log the
+// each of its rounds, query and cancel taking its longest), and from the simulator's log the
 // tables stored (each table at most once per unit).
 void BM_AllTablesUnderLoss(benchmark::State& st) {
   const int lossPercent = static_cast<int>(st.range(0));
@@ -353,7 +353,9 @@ void BM_AllTablesUnderLoss(benchmark::State& st) {
       for (TTableKind k : chain) {
         const double packets = std::max<size_t>(1, (plan.Item(k, *n).Content.size() + kPackLen - 1) / kPackLen);
         const double exchangeSec = (3 * ft.ReplyTimeOut + ft.ReturnTimeOut) / 1000.0;
-        unitSec += engines.Options().DownloadAttempts * ((packets + 4) * exchangeSec + engines.Options().RetryPauseMs / 1000.0);
+        // Request, packets and end (these two every round), query after a lost end, cancel.
+        const double exchanges = 1 + (packets + 1) * ft.StepRounds + 2;
+        unitSec += engines.Options().DownloadAttempts * (exchanges * exchangeSec + engines.Options().RetryPauseMs / 1000.0);
       }
       boundSec = std::max(boundSec, unitSec);
     }
