@@ -326,7 +326,7 @@ BENCHMARK(BM_Firmware2MiBTo16Units)->Arg(5)->UseManualTime()->Iterations(1)->Uni
 
 // All six tables of the large project to 200 units at once under seeded loss of
 // `range(0)` % of the datagrams in and out, with `range(1)` attempts (the
-// engines' default, 3, unless given).
+// engines' default, 3, unless given) and the units' loss seeded with `range(2)`.
 // Counters: units Synchronized and not, the run's seconds against the bound of
 // the slowest unit (every attempt of every table lost at its end, every step,
 // each of its rounds, query and cancel taking its longest), and from the simulator's log the
@@ -368,7 +368,7 @@ void BM_AllTablesUnderLoss(benchmark::State& st) {
       fs::remove_all(o.StoreDir);  // the units start empty: every table is stored in this run
       o.LogFile = simLog;
       o.DefaultFaults.DropPercent = lossPercent;
-      o.DefaultFaults.Seed = 7;
+      o.DefaultFaults.Seed = static_cast<uint32_t>(st.range(2));
       TDevSim sim(o);
       if (!StartUnits(sim, kUnits, st)) return;
       TResRun run(plan, ft, chain);
@@ -395,10 +395,11 @@ void BM_AllTablesUnderLoss(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_AllTablesUnderLoss)
-    ->Args({1, 3})
-    ->Args({5, 3})
-    ->Args({20, 3})
-    ->Args({20, 5})
+    ->Args({1, 3, 7})
+    ->Args({5, 3, 7})
+    ->Args({20, 3, 7})
+    ->Args({20, 3, 8})
+    ->Args({20, 3, 9})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
