@@ -326,10 +326,10 @@ BENCHMARK(BM_Firmware2MiBTo16Units)->Arg(5)->UseManualTime()->Iterations(1)->Uni
 
 // All six tables of the large project to 200 units at once under seeded loss of
 // `range(0)` % of the datagrams in and out, with `range(1)` attempts (the
-// engines' default, 3, unless given).
+// engines' default, 3, unless given) and the units' loss seeded with `range(2)`.
 // Counters: units Synchronized and not, the run's seconds against the bound of
 // the slowest unit (every attempt of every table lost at its end, every step,
-// query and cancel taking its longest), and from the simulator's log the
+// each of its rounds, query and cancel taking its longest), and from the simulator's log the
 // tables stored (each table at most once per unit).
 void BM_AllTablesUnderLoss(benchmark::State& st) {
   const int lossPercent = static_cast<int>(st.range(0));
@@ -353,7 +353,9 @@ void BM_AllTablesUnderLoss(benchmark::State& st) {
       for (TTableKind k : chain) {
         const double packets = std::max<size_t>(1, (plan.Item(k, *n).Content.size() + kPackLen - 1) / kPackLen);
         const double exchangeSec = (3 * ft.ReplyTimeOut + ft.ReturnTimeOut) / 1000.0;
-        unitSec += engines.Options().DownloadAttempts * ((packets + 4) * exchangeSec + engines.Options().RetryPauseMs / 1000.0);
+        // Request, packets and end (these two every round), query after a lost end, cancel.
+        const double exchanges = 1 + (packets + 1) * ft.StepRounds + 2;
+        unitSec += engines.Options().DownloadAttempts * (exchanges * exchangeSec + engines.Options().RetryPauseMs / 1000.0);
       }
       boundSec = std::max(boundSec, unitSec);
     }
@@ -366,7 +368,7 @@ void BM_AllTablesUnderLoss(benchmark::State& st) {
       fs::remove_all(o.StoreDir);  // the units start empty: every table is stored in this run
       o.LogFile = simLog;
       o.DefaultFaults.DropPercent = lossPercent;
-      o.DefaultFaults.Seed = 7;
+      o.DefaultFaults.Seed = static_cast<uint32_t>(st.range(2));
       TDevSim sim(o);
       if (!StartUnits(sim, kUnits, st)) return;
       TResRun run(plan, ft, chain);
@@ -393,10 +395,11 @@ void BM_AllTablesUnderLoss(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_AllTablesUnderLoss)
-    ->Args({1, 3})
-    ->Args({5, 3})
-    ->Args({20, 3})
-    ->Args({20, 5})
+    ->Args({1, 3, 7})
+    ->Args({5, 3, 7})
+    ->Args({20, 3, 7})
+    ->Args({20, 3, 8})
+    ->Args({20, 3, 9})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

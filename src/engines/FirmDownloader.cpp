@@ -231,6 +231,7 @@ void TFirmDownloadThread::RequestStop() {
 void TFirmDownloadThread::Execute() {
   // Steps that wait for the device block on the exchange or pause themselves.
   TFirmDownloader& d = *FDownloader;
+  TFileTransceiver::TWorkerScope worker(&d.Retry.Stopping);
   while (!StopRequested()) {
     d.DownloadProcess();
     TFirmDownloaderState s = d.State;

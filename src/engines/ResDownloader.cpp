@@ -146,6 +146,7 @@ void TResDownloadThread::Execute() {
   // pause between packets (a fixed pause per packet would bound the transfer
   // rate far below what the link and the device can do).
   TResDownloader& d = *FDownloader;
+  TFileTransceiver::TWorkerScope worker(&d.Retry.Stopping);
   while (!StopRequested()) {
     d.DownloadProcess();
     TResDownloaderState s = d.State;

@@ -66,15 +66,36 @@ static thread_local bool GErrorReplied = false;
 
 bool TFileTransceiver::ErrorReplied() { return GErrorReplied; }
 
-bool TFileTransceiver::Exchange(const std::string& IP, TUDPCmd& cmd, int timeOut) {
+static thread_local TFileTransceiver::TWorkerScope* GWorker = nullptr;
+
+TFileTransceiver::TWorkerScope::TWorkerScope(const std::atomic<bool>* stopping)
+    : Stopping(stopping), FPrevious(GWorker) {
+  GWorker = this;
+}
+
+TFileTransceiver::TWorkerScope::~TWorkerScope() { GWorker = FPrevious; }
+
+bool TFileTransceiver::Exchange(const std::string& IP, TUDPCmd& cmd, int timeOut, int rounds) {
   GErrorReplied = false;
   TUDPCmdTransfer* t = Transfer();
   if (!t) return false;
   cmd.TimeOut = timeOut;
   cmd.ReplyTimeOut = ReplyTimeOut;
-  bool ok = t->SendCmd(ResTransCode_Cmd, cmd, IP, RemotePort);
-  GErrorReplied = cmd.ErrorReplied;
-  return ok;
+  TWorkerScope* worker = GWorker;
+  if (worker && !worker->LossSeen) rounds = 1;
+  for (int round = 0;; ++round) {
+    const bool ok = t->SendCmd(ResTransCode_Cmd, cmd, IP, RemotePort);
+    GErrorReplied = cmd.ErrorReplied;
+    if (worker && (cmd.Sends > 1 || (!ok && !cmd.ErrorReplied))) worker->LossSeen = true;
+    if (ok) return true;
+    // An error reply is the unit's refusal of the frame: never sent again.
+    if (cmd.ErrorReplied || round + 1 >= rounds || (worker && worker->Stopping && worker->Stopping->load()))
+      return false;
+    // The same frame under the same ID: a late answer to an earlier round matches this one.
+    cmd.SendSucc = false;
+    cmd.ExecSucc = false;
+    cmd.ReturnCmd.reset();
+  }
 }
 
 uint8_t TFileTransceiver::Download_Req(const std::string& IP, uint16_t ResID, uint32_t TotalLen, uint16_t PackLen,
@@ -102,7 +123,7 @@ uint8_t TFileTransceiver::Download_Trans(const std::string& IP, uint16_t ResID, 
   p.PackData = Data;
   TUDPCmd cmd;
   Fill(cmd, p);
-  bool sent = Exchange(IP, cmd, ReturnTimeOut);
+  bool sent = Exchange(IP, cmd, ReturnTimeOut, StepRounds);
   uint8_t result = StepResult<TParse_FT_DOWNLOAD_TRANS_R>(sent, cmd, [](auto& r) { return r.RetCode; });
   LogStep(IP, "trans", result);
   return result;
@@ -113,7 +134,7 @@ uint8_t TFileTransceiver::Download_End(const std::string& IP, uint16_t ResID) {
   p.ResID = ResID;
   TUDPCmd cmd;
   Fill(cmd, p);
-  bool sent = Exchange(IP, cmd, ReturnTimeOut);
+  bool sent = Exchange(IP, cmd, ReturnTimeOut, StepRounds);
   uint8_t result = StepResult<TParse_FT_DOWNLOAD_END_R>(sent, cmd, [](auto& r) { return r.RetCode; });
   LogStep(IP, "end", result);
   return result;

@@ -12,6 +12,7 @@
 // Several worker threads may call one transceiver at once: nothing but the
 // upgrade-result list is kept between calls, and its lock is always taken
 // before the transport's queue lock, never after.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -70,10 +71,33 @@ public:
   int ReplyTimeOut = 500;              // for the ack, after each of the three sends
   int ReturnTimeOut = kReturnTimeOut;  // for the return
   int RebootTimeOut = kRebootTimeOut;  // for the return of the install order
+  // Rounds of sends of a packet or an end step under its one command ID before
+  // the step fails; each round is a whole exchange, and the unit answers a
+  // resent frame again without executing it twice. Inside a worker (see
+  // TWorkerScope) the rounds start once the unit has been seen to lose a
+  // datagram; until then a step gets one round, so on a clean network a unit
+  // that vanished or restarted fails its step as soon as before.
+  int StepRounds = 3;
+
+  // A download worker's state for the exchanges of its thread: its stop flag
+  // (set, no further round of a step starts) and whether its unit lost anything.
+  class TWorkerScope {
+  public:
+    explicit TWorkerScope(const std::atomic<bool>* stopping);
+    ~TWorkerScope();
+    TWorkerScope(const TWorkerScope&) = delete;
+    TWorkerScope& operator=(const TWorkerScope&) = delete;
+
+    const std::atomic<bool>* const Stopping;
+    bool LossSeen = false;  // an exchange needed a resend, or failed unanswered
+
+  private:
+    TWorkerScope* FPrevious;
+  };
 
 private:
   // One blocking exchange; false when the transceiver cannot be opened or the exchange failed.
-  bool Exchange(const std::string& IP, TUDPCmd& cmd, int timeOut);
+  bool Exchange(const std::string& IP, TUDPCmd& cmd, int timeOut, int rounds = 1);
   TUDPCmdTransfer* Transfer();
 
   mutable std::mutex FOpenLock;

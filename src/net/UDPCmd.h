@@ -36,6 +36,7 @@ public:
   bool ExecSucc = false;
   uint8_t TransCode = 0;
   bool ErrorReplied = false;  // an error reply ended the blocking exchange
+  int Sends = 0;  // copies of the frame that blocking exchanges of this command sent
 
   // Parses the body with the class registered under "R" and the command's codes;
   // an unregistered code leaves Parse empty. A parser never throws past here.

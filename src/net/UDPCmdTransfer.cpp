@@ -292,6 +292,7 @@ bool TUDPCmdTransfer::SendCmd(uint8_t transCode, TUDPCmd& cmd, const std::string
       continue;
     }
     w.SendTick = GetTickCount32();
+    ++cmd.Sends;
     LogFrame("UDP S:", destIP, frame);
     signalled = w.WaitObj.try_acquire_for(std::chrono::milliseconds(cmd.ReplyTimeOut));
     if (!signalled) {
@@ -329,10 +330,12 @@ bool TUDPCmdTransfer::SendCmd(uint8_t transCode, TUDPCmd& cmd, const std::string
     const bool last = resend >= kMaxReturnResends || next >= returnDeadline;
     if (w.WaitObj.try_acquire_until(last ? returnDeadline : next) || last) break;
     if (!sock.IsOpen()) sock.Open(FBindAddr, 0);
-    if (sock.IsOpen() && sock.SendTo(frame, destIP, destPort))
+    if (sock.IsOpen() && sock.SendTo(frame, destIP, destPort)) {
+      ++cmd.Sends;
       LogFrame("UDP S:", destIP, frame);
-    else
+    } else {
       sock.Close();
+    }
     next += std::chrono::milliseconds(std::max(cmd.ReplyTimeOut, 1)) * (1 << resend);
   }
   std::lock_guard<std::mutex> l(FWaitLock);

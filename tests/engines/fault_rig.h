@@ -86,6 +86,8 @@ constexpr int kExchangeMaxMs = 3 * kReplyMs + kReturnMs;
 // The pause between a cancelled attempt and the next request, and the attempts (the engines' default).
 constexpr int kRetryPauseMs = 100;
 constexpr int kAttempts = 3;
+// Rounds of a packet or end step (the transceiver's default): such a step takes up to this many exchanges.
+constexpr int kStepRounds = 3;
 
 struct TUnitOutcome {
   int Sync = -1;  // TSyncValue (tables) or 1 Finished / 2 Failed (upgrades)

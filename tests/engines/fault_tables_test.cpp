@@ -55,14 +55,15 @@ TEST(FaultTables, DatagramLoss) {
         f.Seed = c.Seed;
       });
     const auto& chain = AllResourcesChain();
-    // The bound: every attempt of every table lost at its end, each step
-    // (request, packets, end), the query after the end and the cancel taking its longest.
+    // The bound: every attempt of every table lost at its end, each step taking
+    // its longest (packets and end every round), then the query and the cancel.
     long long boundMs = 0;
     for (int id : kAllUnits) {
       long long unitMs = 0;
       for (TTableKind k : chain) {
         const long long packets = std::max<long long>(1, (rig.Expected(k, id).size() + 1023) / 1024);
-        unitMs += fault::kAttempts * ((packets + 4) * fault::kExchangeMaxMs + fault::kRetryPauseMs);
+        const long long exchanges = (packets + 1) * fault::kStepRounds + 3;
+        unitMs += fault::kAttempts * (exchanges * fault::kExchangeMaxMs + fault::kRetryPauseMs);
       }
       boundMs = std::max(boundMs, unitMs);
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <thread>
 
 #include "NetTestUtil.h"
 #include "net/Bytes.h"
@@ -27,6 +29,7 @@ struct TFileNet {
           {
             std::lock_guard<std::mutex> l(Mutex);
             Commands.push_back(fields);
+            if (static_cast<int>(Commands.size()) <= Unanswered) return;  // lost on the way
           }
           d.Send(TFakeDevice::Ack(f, from), from, Port);
           std::string body = script(fields);
@@ -37,6 +40,12 @@ struct TFileNet {
     std::lock_guard<std::mutex> l(Mutex);
     return Commands;
   }
+  // Forgets what was sent; the next `unanswered` frames get no answer at all.
+  void Restart(int unanswered) {
+    std::lock_guard<std::mutex> l(Mutex);
+    Commands.clear();
+    Unanswered = unanswered;
+  }
 
   std::string Sys, Dev;
   uint16_t Port;
@@ -44,6 +53,7 @@ struct TFileNet {
   TFileTransceiver Ft;
   std::mutex Mutex;
   std::vector<TFrameFields> Commands;
+  int Unanswered = 0;
   TFakeDevice Device;
 };
 
@@ -126,8 +136,9 @@ TEST(FileTransceiver, ResultCodesAndTheirLogLines) {
   EXPECT_EQ(n.Ft.Download_End(n.Dev, 7), 9);
   EXPECT_FALSE(n.Ft.Download_Cancel(n.Dev, 7));  // a cancel return with a non-zero code
 
-  // Nobody at this address: three unanswered attempts.
+  // Nobody at this address: three unanswered attempts (one round).
   const std::string nobody = "127.42.2.9";
+  n.Ft.StepRounds = 1;
   EXPECT_EQ(n.Ft.Download_End(nobody, 7), 255);
 
   n.Rt.Log().Flush();
@@ -136,6 +147,63 @@ TEST(FileTransceiver, ResultCodesAndTheirLogLines) {
   EXPECT_NE(text.find("  " + n.Dev + " upgrade trans no reply\r\n"), std::string::npos);
   EXPECT_NE(text.find("  " + n.Dev + " upgrade end return:9\r\n"), std::string::npos);
   EXPECT_NE(text.find("  " + nobody + " upgrade end send fail\r\n"), std::string::npos);
+}
+
+// A packet or end step whose three sends all go unanswered is sent again, the
+// same frame under the same ID, in up to StepRounds rounds; a request gets one
+// round. In a worker the rounds start once its unit has lost something, and a
+// stop ends them.
+TEST(FileTransceiver, UnansweredStepsAreSentAgainUnderTheirIDInRounds) {
+  enum TScope { kNone, kWorker, kStopping };
+  struct TCase {
+    const char* Step;
+    int Rounds, Unanswered;
+    TScope Scope;
+    uint8_t Result;
+    size_t Sends;
+  } cases[] = {
+      {"trans", 3, 3, kNone, 0, 4},    // answered in the second round
+      {"trans", 3, 9, kNone, 255, 9},  // every round unanswered
+      {"trans", 1, 3, kNone, 255, 3},
+      {"end", 3, 6, kNone, 0, 7},
+      {"req", 3, 3, kNone, 255, 3},
+      {"trans", 3, 3, kWorker, 255, 3},  // nothing lost before in this worker: one round
+      {"trans", 3, 3, kWorker, 0, 4},    // the unanswered step before counts as loss
+      {"end", 3, 3, kStopping, 255, 3},
+  };
+  TFileNet n(7, [](const TFrameFields& f) { return f.SubCode == 0x01 ? ReqRetBody(9, 0) : RetBody(9, 0); });
+  n.Ft.ReplyTimeOut = 100;
+  std::atomic<bool> running{false}, stopping{true};
+  TFileTransceiver::TWorkerScope worker(&running);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Step) + " unanswered " + std::to_string(c.Unanswered));
+    n.Restart(c.Unanswered);
+    n.Ft.StepRounds = c.Rounds;
+    // The innermost scope is the thread's worker; kNone runs on a thread without one.
+    std::optional<TFileTransceiver::TWorkerScope> stopped;
+    if (c.Scope == kStopping) {
+      stopped.emplace(&stopping);
+      stopped->LossSeen = true;
+    }
+    const std::string step = c.Step;
+    auto run = [&] {
+      return step == "trans" ? n.Ft.Download_Trans(n.Dev, 9, 0, 3, "abc")
+             : step == "end" ? n.Ft.Download_End(n.Dev, 9)
+                             : n.Ft.Download_Req(n.Dev, 9, 3, 1024, std::string(16, '\0'), "a.csv");
+    };
+    uint8_t r = 0;
+    if (c.Scope == kNone)
+      std::thread([&] { r = run(); }).join();
+    else
+      r = run();
+    EXPECT_EQ(r, c.Result);
+    const auto sent = n.Sent();
+    ASSERT_EQ(sent.size(), c.Sends);
+    for (const TFrameFields& f : sent) {
+      EXPECT_EQ(f.CmdID, sent[0].CmdID);
+      EXPECT_EQ(f.Body, sent[0].Body);
+    }
+  }
 }
 
 TEST(FileTransceiver, QueryGivesDigestAndTimeOnlyWhenTheDeviceHoldsTheResource) {
