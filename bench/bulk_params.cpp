@@ -3,6 +3,7 @@
 // ratio to the same writes made by a bare loop of property writes over the
 // transport, one after the other, measured in the same iteration.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,6 +31,14 @@ const std::vector<int32_t> kItems{100, 101, 102, 104, 110, 111, 112, 113, 120, 1
 using Clock = std::chrono::steady_clock;
 
 std::string UnitIP(int i) { return "127.46.0." + std::to_string(10 + i); }
+
+// CPU seconds of the whole process, user and system: the simulated units run
+// in it too, so this is the work both sides of every exchange cost.
+double ProcessCpu() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 struct TEnv {
   TEnv() {
@@ -103,7 +112,9 @@ void BM_BulkApply10ItemsTo200Units(benchmark::State& st) {
   for (const auto& n : e.Nodes) units.push_back(n.get());
   for (auto _ : st) {
     int failures = 0;
+    const double cpu0 = ProcessCpu();
     const double bare = BareLoop(e, failures);
+    const double cpu1 = ProcessCpu();
     TValueStoreManager stores;
     TBulkParamApply apply(*e.Exchange, &stores);
     const auto t0 = Clock::now();
@@ -113,7 +124,12 @@ void BM_BulkApply10ItemsTo200Units(benchmark::State& st) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     const double bulk = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu2 = ProcessCpu();
     st.SetIterationTime(bulk);
+    // Where no core is idle, the wall-time ratio tends to the ratio of CPU work.
+    st.counters["bare_cpu_s"] = cpu1 - cpu0;
+    st.counters["bulk_cpu_s"] = cpu2 - cpu1;
+    st.counters["cpu_ratio"] = (cpu2 - cpu1) / (cpu1 - cpu0);
     st.counters["bare_s"] = bare;
     st.counters["bulk_s"] = bulk;
     st.counters["ratio_to_bare"] = bulk / bare;
