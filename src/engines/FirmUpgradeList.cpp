@@ -154,8 +154,8 @@ bool TFirmUpgradeList::StepRollouts() {
     for (const std::string& id : r->Stages->Due()) {
       const int at = IndexOf(id);
       if (at < 0 || !FRows[static_cast<size_t>(at)].Waiting) continue;
-      FRows[static_cast<size_t>(at)].Waiting = false;
-      StartRow(FRows[static_cast<size_t>(at)]);
+      // A started upgrade keeps the caller's timer going as a waiting one does.
+      waiting = StartRow(FRows[static_cast<size_t>(at)]) || waiting;
     }
     for (const TFirmRow& row : FRows)
       if (row.Waiting && std::find(r->IDs.begin(), r->IDs.end(), row.ID) != r->IDs.end()) waiting = true;

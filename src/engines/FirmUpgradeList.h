@@ -97,7 +97,8 @@ private:
   void StopRow(TFirmRow& row);
   // Rows whose stopped worker has ended become "stopped" (or go); true while one still runs.
   bool FinishStopping();
-  // Version checks ended, pilots finished, rows due: true while a rollout still waits.
+  // Version checks ended, pilots finished, rows due: true while a rollout
+  // still waits or when it has just started a unit.
   bool StepRollouts();
 
   struct TRollout;

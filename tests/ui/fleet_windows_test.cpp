@@ -267,14 +267,15 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 20000);
     QCOMPARE(fleet.Sim->PropertyValue(fleet.IP(1), 65535, 100), std::string("\x09", 1));
     QCOMPARE(fleet.Sim->PropertyValue(fleet.IP(1), 65535, 121), std::string("\x00\x78", 2));  // not ticked: untouched
-    QVERIFY(!marked("100"));
+    QCOMPARE(Text(g, row("100"), TParamCompareForm::colDevice), QString("9"));
+    QVERIFY(marked("100"));  // the file still holds the default
 
     SetTick(g, row("100"), false);
     SetTick(g, row("121"), true);
     Click(form->Button("DM_FLT_Btn_Take"));
     QCOMPARE(fleet.Stored(1)->GetValueByID(121), std::string("120"));
     QVERIFY(!marked("121"));
-    QCOMPARE(form->StatusLabel()->text(), QString("1 item(s) differ"));
+    QCOMPARE(form->StatusLabel()->text(), QString("2 item(s) differ"));
     form->close();
     // The page shows what the project now holds.
     QTRY_COMPARE(qobject_cast<QSpinBox*>(page->Grid()->EditorOf(121))->value(), 120);
@@ -371,7 +372,7 @@ private slots:
     QCOMPARE(brief(6), QString("Skipped: already at this version"));
     QCOMPARE(Text(f->Grid(), RowOf(f->Grid(), TFirmwareDownloadForm::colNodeID, "6"), TFirmwareDownloadForm::colSync),
              QString("Synchronized"));
-    QVERIFY2(brief(5).startsWith("Finished"), qPrintable(brief(5)));
+    QVERIFY2(brief(5).startsWith("Finished"), qPrintable(brief(5) + " | " + QString::fromStdString(boxes.Texts().empty() ? "" : boxes.Texts().back())));
     QVERIFY(boxes.Records().empty());
     delete f;
   }

@@ -18,7 +18,9 @@ class TButtonRow;
 class TParamCompareForm : public QDialog {
   Q_OBJECT
 public:
-  static constexpr int kTickInterval = 20;  // ms
+  // Each entry takes two steps (request, answer): a short interval keeps a
+  // read of a hundred items within a second or so.
+  static constexpr int kTickInterval = 5;  // ms
   static constexpr int colCaption = 0, colID = 1, colDevice = 2, colProject = 3, colFile = 4;
   static const QColor kDiffers;  // the background of a differing row
 
