@@ -83,6 +83,31 @@ struct TEnv {
   std::vector<std::string> Bytes;
 };
 
+// Counts the exchanges the bulk apply sees fail and then sends again: an ack
+// later than the transport's 500 ms (a unit or the receiving thread not run
+// for that long) costs its device a whole ack time-out.
+class TCountingExchange : public IParamExchange {
+public:
+  explicit TCountingExchange(IParamExchange& e) : E(e) {}
+  int StartPropertyRead(const std::string& ip, int a, int p, int n, int s) override {
+    return E.StartPropertyRead(ip, a, p, n, s);
+  }
+  int StartPropertyWrite(const std::string& ip, int a, int p, int s, const std::string& v) override {
+    return E.StartPropertyWrite(ip, a, p, s, v);
+  }
+  TCmdReturnStatus CheckPropertyRead(int h, std::string& d) override { return Count(E.CheckPropertyRead(h, d)); }
+  TCmdReturnStatus CheckPropertyWrite(int h) override { return Count(E.CheckPropertyWrite(h)); }
+  void Release(int h) override { E.Release(h); }
+  int Failed = 0;
+
+private:
+  TCmdReturnStatus Count(TCmdReturnStatus s) {
+    Failed += s != crsNone && s != crsExecSucc;
+    return s;
+  }
+  IParamExchange& E;
+};
+
 TEnv& Env() {
   static TEnv env;
   return env;
@@ -116,7 +141,8 @@ void BM_BulkApply10ItemsTo200Units(benchmark::State& st) {
     const double bare = BareLoop(e, failures);
     const double cpu1 = ProcessCpu();
     TValueStoreManager stores;
-    TBulkParamApply apply(*e.Exchange, &stores);
+    TCountingExchange counting(*e.Exchange);
+    TBulkParamApply apply(counting, &stores);
     const auto t0 = Clock::now();
     apply.Start(e.Source, ApplyTargetsOf(units, false));
     while (apply.Running()) {
@@ -134,6 +160,7 @@ void BM_BulkApply10ItemsTo200Units(benchmark::State& st) {
     st.counters["bulk_s"] = bulk;
     st.counters["ratio_to_bare"] = bulk / bare;
     st.counters["bare_failures"] = failures;
+    st.counters["bulk_failed_exchanges"] = counting.Failed;
     st.counters["bulk_not_verified"] = 0;
     for (const TApplyRow& r : apply.Rows()) st.counters["bulk_not_verified"] += !r.Ok();
   }
