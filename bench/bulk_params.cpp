@@ -13,6 +13,7 @@
 #include "devsim/DevSim.h"
 #include "devsim/LibraryDefaults.h"
 #include "library/DevicePage.h"
+#include "library/ForwardingExchange.h"
 #include "library/LibRuntime.h"
 #include "library/ParamTransceiverExchange.h"
 #include "model/IPNode.h"
@@ -86,18 +87,11 @@ struct TEnv {
 // Counts the exchanges the bulk apply sees fail and then sends again: an ack
 // later than the transport's 500 ms (a unit or the receiving thread not run
 // for that long) costs its device a whole ack time-out.
-class TCountingExchange : public IParamExchange {
+class TCountingExchange : public TForwardingExchange {
 public:
-  explicit TCountingExchange(IParamExchange& e) : E(e) {}
-  int StartPropertyRead(const std::string& ip, int a, int p, int n, int s) override {
-    return E.StartPropertyRead(ip, a, p, n, s);
-  }
-  int StartPropertyWrite(const std::string& ip, int a, int p, int s, const std::string& v) override {
-    return E.StartPropertyWrite(ip, a, p, s, v);
-  }
-  TCmdReturnStatus CheckPropertyRead(int h, std::string& d) override { return Count(E.CheckPropertyRead(h, d)); }
-  TCmdReturnStatus CheckPropertyWrite(int h) override { return Count(E.CheckPropertyWrite(h)); }
-  void Release(int h) override { E.Release(h); }
+  using TForwardingExchange::TForwardingExchange;
+  TCmdReturnStatus CheckPropertyRead(int h, std::string& d) override { return Count(FInner.CheckPropertyRead(h, d)); }
+  TCmdReturnStatus CheckPropertyWrite(int h) override { return Count(FInner.CheckPropertyWrite(h)); }
   int Failed = 0;
 
 private:
@@ -105,7 +99,6 @@ private:
     Failed += s != crsNone && s != crsExecSucc;
     return s;
   }
-  IParamExchange& E;
 };
 
 TEnv& Env() {

@@ -103,6 +103,16 @@ int RowOf(QTableWidget* g, int col, const QString& text) {
 
 QString Text(QTableWidget* g, int row, int col) { return row < 0 ? "<no row>" : g->item(row, col)->text(); }
 
+// A parameter file of `view` with one value set; empty when the view is missing.
+std::string ParamFile(const std::string& file, const std::string& view, int32_t id, const std::string& value) {
+  TDevicePage p(ptParameter);
+  p.SetViewID(view);
+  if (!p.LoadContent()) return {};
+  p.Values().GetItemByID(id)->SetValueStr(value);
+  p.SaveParamFile(file);
+  return file;
+}
+
 void SetTick(QTableWidget* g, int row, bool on) { g->item(row, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
 
 }  // namespace
@@ -185,14 +195,8 @@ private slots:
   void applyFromAParameterFile() {
     TFleet fleet(2);
     auto page = fleet.Page<TDeviceParamFrame>();
-    const std::string file = fleet.Inst.Root + "fleet.pvf";
-    {
-      TDevicePage p(ptParameter);
-      p.SetViewID(kOldView);
-      QVERIFY(p.LoadContent());
-      p.Values().GetItemByID(100)->SetValueStr("2");
-      p.SaveParamFile(file);
-    }
+    const std::string file = ParamFile(fleet.Inst.Root + "fleet.pvf", kOldView, 100, "2");
+    QVERIFY(!file.empty());
     Click(page->BulkApplyButton());
     auto* form = page->findChild<TBulkApplyForm*>();
     form->AskParamFile = [&] { return QString::fromStdString(fleet.Inst.Root + "missing.pvf"); };
@@ -226,14 +230,8 @@ private slots:
       s->ParamValues.SetValueByID(100, "9");
       s->ParamValues.SetValueByID(121, "300");
     }
-    const std::string file = fleet.Inst.Root + "cmp.pvf";
-    {
-      TDevicePage p(ptParameter);
-      p.SetViewID(kNewView);
-      QVERIFY(p.LoadContent());
-      p.Values().GetItemByID(163)->SetValueStr("Fleet");
-      p.SaveParamFile(file);
-    }
+    const std::string file = ParamFile(fleet.Inst.Root + "cmp.pvf", kNewView, 163, "Fleet");
+    QVERIFY(!file.empty());
     auto page = fleet.Page<TDeviceParamFrame>();
     auto* button = page->findChild<QPushButton*>("Btn_ParamCompare");
     Click(button);
