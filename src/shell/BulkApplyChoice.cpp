@@ -28,23 +28,27 @@ TBulkApplyChoice::TBulkApplyChoice(TProject& project, std::string ownDeviceID) {
 TBulkApplyChoice::~TBulkApplyChoice() = default;
 
 void TBulkApplyChoice::FromPage(const TDevicePage& page) {
-  FSource = ApplySourceOf(page);
+  Take(page, false);
   FSourceName.clear();
-  FItems.clear();
-  for (const TApplyItem& i : FSource.Items) {
-    const TParamValueItem* v = page.Values().GetItemByID(i.ID);
-    // A library default the page was reset to is no edit of the user.
-    FItems.push_back({i, v && v->Modified() && !v->IsDefault()});
-  }
-  Refit();
 }
 
 void TBulkApplyChoice::FromFile(const std::string& fileName) {
-  TApplySource source = LoadApplySource(fileName);
-  FSource = std::move(source);
+  TDevicePage page(ptParameter);
+  page.LoadParamFile(fileName);
+  Take(page, true);
   FSourceName = fileName;
+}
+
+void TBulkApplyChoice::Take(const TDevicePage& page, bool tickAll) {
+  FSource = ApplySourceOf(page);
   FItems.clear();
-  for (const TApplyItem& i : FSource.Items) FItems.push_back({i, true});
+  for (const TApplyItem& i : FSource.Items) {
+    const TParamValueItem* v = page.Values().GetItemByID(i.ID);
+    // A read-only item (a counter, a status) is no unit's to be given.
+    if (v && v->FParamDefine && v->FParamDefine->FReadOnly) continue;
+    // A library default the page was reset to is no edit of the user.
+    FItems.push_back({i, tickAll || (v && v->Modified() && !v->IsDefault())});
+  }
   Refit();
 }
 

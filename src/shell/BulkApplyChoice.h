@@ -3,7 +3,7 @@
 // items (a page's, the modified ones ticked; or a parameter file's, all
 // ticked) and every other unit and station of the project, ticked where its
 // view takes at least one ticked item, else listed with the reason it is left
-// out. The run itself is TBulkParamApply's.
+// out. Read-only items are not offered. The run itself is TBulkParamApply's.
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +50,7 @@ public:
   std::vector<TApplyTarget> ChosenTargets() const;
 
 private:
+  void Take(const TDevicePage& page, bool tickAll);
   const TDevicePage* ViewOf(const std::string& viewID);
   TApplySource FSource;
   std::string FSourceName;
