@@ -3,6 +3,7 @@
 // ratio to the same writes made by a bare loop of property writes over the
 // transport, one after the other, measured in the same iteration.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "devsim/DevSim.h"
 #include "devsim/LibraryDefaults.h"
 #include "library/DevicePage.h"
+#include "library/ForwardingExchange.h"
 #include "library/LibRuntime.h"
 #include "library/ParamTransceiverExchange.h"
 #include "model/IPNode.h"
@@ -30,6 +32,14 @@ const std::vector<int32_t> kItems{100, 101, 102, 104, 110, 111, 112, 113, 120, 1
 using Clock = std::chrono::steady_clock;
 
 std::string UnitIP(int i) { return "127.46.0." + std::to_string(10 + i); }
+
+// CPU seconds of the whole process, user and system: the simulated units run
+// in it too, so this is the work both sides of every exchange cost.
+double ProcessCpu() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 struct TEnv {
   TEnv() {
@@ -74,6 +84,23 @@ struct TEnv {
   std::vector<std::string> Bytes;
 };
 
+// Counts the exchanges the bulk apply sees fail and then sends again: an ack
+// later than the transport's 500 ms (a unit or the receiving thread not run
+// for that long) costs its device a whole ack time-out.
+class TCountingExchange : public TForwardingExchange {
+public:
+  using TForwardingExchange::TForwardingExchange;
+  TCmdReturnStatus CheckPropertyRead(int h, std::string& d) override { return Count(FInner.CheckPropertyRead(h, d)); }
+  TCmdReturnStatus CheckPropertyWrite(int h) override { return Count(FInner.CheckPropertyWrite(h)); }
+  int Failed = 0;
+
+private:
+  TCmdReturnStatus Count(TCmdReturnStatus s) {
+    Failed += s != crsNone && s != crsExecSucc;
+    return s;
+  }
+};
+
 TEnv& Env() {
   static TEnv env;
   return env;
@@ -103,9 +130,12 @@ void BM_BulkApply10ItemsTo200Units(benchmark::State& st) {
   for (const auto& n : e.Nodes) units.push_back(n.get());
   for (auto _ : st) {
     int failures = 0;
+    const double cpu0 = ProcessCpu();
     const double bare = BareLoop(e, failures);
+    const double cpu1 = ProcessCpu();
     TValueStoreManager stores;
-    TBulkParamApply apply(*e.Exchange, &stores);
+    TCountingExchange counting(*e.Exchange);
+    TBulkParamApply apply(counting, &stores);
     const auto t0 = Clock::now();
     apply.Start(e.Source, ApplyTargetsOf(units, false));
     while (apply.Running()) {
@@ -113,11 +143,17 @@ void BM_BulkApply10ItemsTo200Units(benchmark::State& st) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     const double bulk = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double cpu2 = ProcessCpu();
     st.SetIterationTime(bulk);
+    // Where no core is idle, the wall-time ratio tends to the ratio of CPU work.
+    st.counters["bare_cpu_s"] = cpu1 - cpu0;
+    st.counters["bulk_cpu_s"] = cpu2 - cpu1;
+    st.counters["cpu_ratio"] = (cpu2 - cpu1) / (cpu1 - cpu0);
     st.counters["bare_s"] = bare;
     st.counters["bulk_s"] = bulk;
     st.counters["ratio_to_bare"] = bulk / bare;
     st.counters["bare_failures"] = failures;
+    st.counters["bulk_failed_exchanges"] = counting.Failed;
     st.counters["bulk_not_verified"] = 0;
     for (const TApplyRow& r : apply.Rows()) st.counters["bulk_not_verified"] += !r.Ok();
   }

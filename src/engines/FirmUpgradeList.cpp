@@ -1,5 +1,7 @@
 #include "engines/FirmUpgradeList.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include "engines/DevTypeReader.h"
@@ -7,11 +9,20 @@
 #include "engines/EngineRuntime.h"
 #include "engines/EngineText.h"
 #include "engines/ResRun.h"
+#include "engines/RolloutStages.h"
 #include "model/Errors.h"
 #include "model/IPNode.h"
 #include "net/FileTransceiver.h"
 #include "net/NetRuntime.h"
 #include "net/ParamTransceiver.h"
+
+struct TFirmUpgradeList::TRollout {
+  std::vector<std::string> IDs;  // in the order chosen
+  int Pilots = 0;
+  std::vector<std::pair<std::string, std::future<std::string>>> Checks;  // unit ID, reported version
+  std::unique_ptr<TRolloutStages> Stages;  // once every check has ended
+  std::vector<std::string> Ended;          // told to the stages already
+};
 
 TFirmUpgradeList::TFirmUpgradeList() = default;
 
@@ -64,7 +75,130 @@ TFirmAddResult TFirmUpgradeList::Add(const TIPNode& node, const std::string& pac
   return StartRow(FRows.back()) ? farAdded : farFailed;
 }
 
+void TFirmUpgradeList::AddStaged(const std::vector<TIPNode*>& nodes, const std::string& package,
+                                 const TFirmwarePackageInfo& info, int pilots, bool skipCurrent) {
+  auto r = std::make_unique<TRollout>();
+  r->Pilots = pilots;
+  const std::string bind = TNetRuntime::Current() ? TNetRuntime::Current()->BindAddress() : std::string();
+  const bool open = Open();
+  for (const TIPNode* node : nodes) {
+    if (IndexOf(node->ID) >= 0) continue;
+    TFirmRow row;
+    row.NodeID = node->NodeID;
+    row.IP = node->IP;
+    row.Name = node->Name;
+    row.ID = node->ID;
+    row.Package = package;
+    row.Info = info;
+    row.Waiting = true;
+    row.Brief = EngineText("DM_FLT_WaitPilots", "Waiting for the pilot units");
+    r->IDs.push_back(node->ID);
+    // An unreachable unit is not asked: its start says why it fails.
+    if (skipCurrent && open && ReachableFromBind(bind, node->IP)) {
+      row.Brief = EngineText("DM_FLT_CheckingVersion", "Asking the unit's version");
+      TFileTransceiver* t = FFileTransceiver.get();
+      r->Checks.emplace_back(node->ID, std::async(std::launch::async, [t, ip = node->IP] {
+                               uint8_t code = 1;
+                               std::string version, md5;
+                               uint32_t length = 0;
+                               return t->Upgrade_Check(ip, 0, code, version, length, md5) && code == 0 ? version
+                                                                                                       : std::string();
+                             }));
+    }
+    FRows.push_back(std::move(row));
+  }
+  FRollouts.push_back(std::move(r));
+  StepRollouts();
+}
+
+bool TFirmUpgradeList::StepRollouts() {
+  bool waiting = false;
+  for (auto& r : FRollouts) {
+    if (!r->Stages) {
+      bool checked = true;
+      for (auto& [id, f] : r->Checks)
+        checked = checked && f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+      if (!checked) {
+        waiting = true;
+        continue;
+      }
+      std::vector<std::string> staged;
+      for (const std::string& id : r->IDs) {
+        const int at = IndexOf(id);
+        if (at < 0) continue;  // removed meanwhile
+        TFirmRow& row = FRows[static_cast<size_t>(at)];
+        for (auto& [cid, f] : r->Checks) {
+          if (cid != id || !row.Waiting || !AtPackageVersion(f.get(), row.Info.FirmVersion)) continue;
+          row.Waiting = false;
+          row.Sync = svSynchronized;
+          row.Progress = 100;
+          row.Brief = EngineText("DM_TIP_SkipCurrent", "Skipped: already at this version");
+        }
+        if (row.Waiting) {
+          row.Brief = EngineText("DM_FLT_WaitPilots", "Waiting for the pilot units");
+          staged.push_back(id);
+        }
+      }
+      r->Checks.clear();
+      r->Stages = std::make_unique<TRolloutStages>(staged, r->Pilots);
+    }
+    // Units that ended since the last step, then those now due.
+    for (const std::string& id : r->IDs) {
+      const int at = IndexOf(id);
+      if (at < 0 || std::find(r->Ended.begin(), r->Ended.end(), id) != r->Ended.end()) continue;
+      const TFirmRow& row = FRows[static_cast<size_t>(at)];
+      if (row.Waiting || (row.Sync != svSynchronized && row.Sync != svUnsynchronized)) continue;
+      r->Stages->Finished(id, row.Sync == svSynchronized);
+      r->Ended.push_back(id);
+    }
+    for (const std::string& id : r->Stages->Due()) {
+      const int at = IndexOf(id);
+      if (at < 0 || !FRows[static_cast<size_t>(at)].Waiting) continue;
+      // A started upgrade keeps the caller's timer going as a waiting one does.
+      waiting = StartRow(FRows[static_cast<size_t>(at)]) || waiting;
+    }
+    for (const TFirmRow& row : FRows)
+      if (row.Waiting && std::find(r->IDs.begin(), r->IDs.end(), row.ID) != r->IDs.end()) waiting = true;
+  }
+  std::erase_if(FRollouts, [this](const std::unique_ptr<TRollout>& r) {
+    if (!r->Stages) return false;
+    for (const std::string& id : r->IDs)
+      if (const int at = IndexOf(id); at >= 0 && FRows[static_cast<size_t>(at)].Waiting) return false;
+    return true;
+  });
+  return waiting;
+}
+
+bool TFirmUpgradeList::Held() const {
+  for (const auto& r : FRollouts)
+    if (r->Stages && r->Stages->Held()) return true;
+  return false;
+}
+
+void TFirmUpgradeList::ContinueHeld() {
+  for (auto& r : FRollouts)
+    if (r->Stages && r->Stages->Held()) r->Stages->Continue();
+  StepRollouts();
+}
+
+void TFirmUpgradeList::CancelHeld() {
+  for (auto& r : FRollouts) {
+    if (!r->Stages || !r->Stages->Held()) continue;
+    r->Stages->Cancel();
+    for (const std::string& id : r->IDs) {
+      const int at = IndexOf(id);
+      if (at < 0 || !FRows[static_cast<size_t>(at)].Waiting) continue;
+      TFirmRow& row = FRows[static_cast<size_t>(at)];
+      row.Waiting = false;
+      row.Sync = svUnsynchronized;
+      row.Brief = EngineText("DM_ERR_PilotFailed", "A pilot unit failed: the other units are held.");
+    }
+  }
+  StepRollouts();
+}
+
 bool TFirmUpgradeList::StartRow(TFirmRow& row) {
+  row.Waiting = false;
   row.Sync = svDownloading;
   row.Progress = 0;
   row.Brief.clear();
@@ -161,6 +295,7 @@ bool TFirmUpgradeList::Tick() {
     row.LastState = s;
   }
   if (FinishStopping()) running = true;
+  if (StepRollouts()) running = true;
   if (!running) m.Clear();
   return running;
 }
@@ -202,6 +337,7 @@ int TFirmUpgradeList::UpgradingCount() const {
 
 void TFirmUpgradeList::StopRow(TFirmRow& row) {
   if (row.Sync == svSynchronized || row.Sync == svUnsynchronized || row.Sync == svStopping) return;
+  row.Waiting = false;  // a unit of a rollout that was not started never will be
   if (TFirmDownloadThread* t = ThreadOf(row.ID)) {
     t->RequestStop();
     if (t->IsRunning()) {

@@ -7,6 +7,7 @@
 // The list outlives a closed window while its upgrades still run (the window is
 // only hidden), so reopening it shows them again; destroying the list stops
 // whatever of its upgrades still runs.
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ struct TFirmRow {
   std::string Package;         // what the upgrade installs, for Retry failed
   TFirmwarePackageInfo Info{};
   bool RemoveWhenStopped = false;  // removed or cleared while stopping: goes once its worker has ended
+  bool Waiting = false;            // of a staged rollout, not started yet
 };
 
 enum TFirmAddResult { farAdded, farDuplicate, farFailed };
@@ -49,6 +51,18 @@ public:
   // no longer be read, or a unit a loopback rehearsal must not contact, gives a
   // failed row without a worker (farFailed).
   TFirmAddResult Add(const TIPNode& node, const std::string& package, const TFirmwarePackageInfo& info);
+  // Adds rows for `nodes` (those without a row) as one staged rollout: with
+  // `skipCurrent` each unit is asked its version first, in the background,
+  // and one already at the package's version ends done, saying it was
+  // skipped; then the first `pilots` of the rest start alone and the others
+  // once every pilot has ended. Waiting rows say what they wait for.
+  void AddStaged(const std::vector<TIPNode*>& nodes, const std::string& package, const TFirmwarePackageInfo& info,
+                 int pilots, bool skipCurrent);
+  // A pilot failed: the rest of its rollout wait for ContinueHeld or CancelHeld.
+  bool Held() const;
+  void ContinueHeld();
+  // The held rows end failed, saying why (Retry failed can still start them).
+  void CancelHeld();
   // Shows the workers' states; when none of the rows' upgrades runs any more,
   // frees the manager's workers. True while an upgrade still runs.
   bool Tick();
@@ -83,9 +97,14 @@ private:
   void StopRow(TFirmRow& row);
   // Rows whose stopped worker has ended become "stopped" (or go); true while one still runs.
   bool FinishStopping();
+  // Version checks ended, pilots finished, rows due: true while a rollout
+  // still waits or when it has just started a unit.
+  bool StepRollouts();
 
+  struct TRollout;
   std::unique_ptr<TFileTransceiver> FFileTransceiver;
   std::unique_ptr<TParamTransceiver> FParamTransceiver;
   std::unique_ptr<TParamDevTypeReader> FDevTypes;
   std::vector<TFirmRow> FRows;
+  std::vector<std::unique_ptr<TRollout>> FRollouts;  // last: their version checks end before the transceivers go
 };

@@ -37,6 +37,11 @@ public:
   // The selected units, top to bottom.
   std::vector<TIPNode*> SelectedNodes() const;
 
+  // The staged rollout: the first `Pilots` selected units go alone (0: off);
+  // units already at the package's version are left out.
+  int Pilots = 0;
+  bool SkipCurrent = false;
+
   std::vector<TUpgradeSelRow>& Rows() { return FRows; }
   const std::vector<TUpgradeSelRow>& Rows() const { return FRows; }
   const std::string& Package() const { return FPackage; }

@@ -87,6 +87,7 @@ public:
 
   const std::vector<std::unique_ptr<TPageRow>>& Rows() const { return FRows; }
   TParamValueManager& Values() { return FParamValueManager; }
+  const TParamValueManager& Values() const { return FParamValueManager; }
   void ApplyRowLanguage();
 
   void LoadFromStore();

@@ -56,6 +56,13 @@ TApplySource LoadApplySource(const std::string& fileName, const std::vector<int3
   return ApplySourceOf(page, only);
 }
 
+TBaseParam* FittingItem(const TApplyItem& item, const TDevicePage& view, bool sameView) {
+  TParamValueItem* v = view.Values().GetItemByID(item.ID);
+  TBaseParam* def = v ? v->FParamDefine : nullptr;
+  if (!def || def->FReadOnly || !def->FDPType || (!sameView && v->DataTypeID() != item.DataTypeID)) return nullptr;
+  return def;
+}
+
 std::vector<TApplyTarget> ApplyTargetsOf(const std::vector<TIPNode*>& units, bool stations) {
   std::vector<TApplyTarget> out;
   for (const TIPNode* u : units) {
@@ -204,9 +211,8 @@ void TBulkParamApply::Begin(size_t i) {
 
   const bool sameView = ViewKeyOf(*j.View) == FSource.ViewKey;
   for (const TApplyItem& item : FSource.Items) {
-    TParamValueItem* v = j.View->Values().GetItemByID(item.ID);
-    TBaseParam* def = v ? v->FParamDefine : nullptr;
-    if (!def || def->FReadOnly || !def->FDPType || (!sameView && v->DataTypeID() != item.DataTypeID)) {
+    TBaseParam* def = FittingItem(item, *j.View, sameView);
+    if (!def) {
       row.Skipped.push_back(item.ID);
       continue;
     }

@@ -15,6 +15,7 @@
 #include "library/DeviceDefine.h"  // TParamType
 #include "library/ParamExchange.h"
 
+class TBaseParam;
 class TDevicePage;
 class TIPNode;
 class TValueStoreManager;
@@ -39,6 +40,10 @@ std::string ViewKeyOf(const TDevicePage& page);
 TApplySource ApplySourceOf(const TDevicePage& page, const std::vector<int32_t>& only = {});
 // The items of a parameter file (PVF2016V1); throws as TDevicePage::LoadParamFile.
 TApplySource LoadApplySource(const std::string& fileName, const std::vector<int32_t>& only = {});
+
+// The definition item of `view` that takes `item` (the same view, else the
+// same item ID and data type; never a read-only or untyped one), or none.
+TBaseParam* FittingItem(const TApplyItem& item, const TDevicePage& view, bool sameView);
 
 struct TApplyTarget {
   std::string DeviceID;  // the node whose project store takes the values

@@ -8,8 +8,8 @@
 #include "library/DevicePage.h"
 #include "model/ParamValueStore.h"
 
-TParamCompare::TParamCompare(IParamExchange& exchange, TValueStoreManager* stores)
-    : FExchange(exchange), FStores(stores) {}
+TParamCompare::TParamCompare(IParamExchange& exchange, TValueStoreManager* stores, TParamType kind)
+    : FExchange(exchange), FStores(stores), FKind(kind) {}
 
 TParamCompare::~TParamCompare() = default;
 
@@ -18,13 +18,13 @@ bool TParamCompare::Load(const TApplyTarget& target) {
   FRows.clear();
   FSucceeded = false;
   FMessage.clear();
-  FProject = std::make_unique<TDevicePage>(ptParameter);
+  FProject = std::make_unique<TDevicePage>(FKind);
   FProject->FDeviceID = target.DeviceID;
   FProject->FStores = FStores;
   FProject->SetViewID(target.ViewID);
   if (!FProject->LoadContent()) return false;
   FProject->LoadFromStore();
-  FDevice = std::make_unique<TDevicePage>(ptParameter);
+  FDevice = std::make_unique<TDevicePage>(FKind);
   FDevice->FDevIP = target.IP;
   FDevice->FDevAddr = target.Addr;
   FDevice->FExchange = &FExchange;
@@ -33,12 +33,46 @@ bool TParamCompare::Load(const TApplyTarget& target) {
   return FDevice->LoadContent();
 }
 
+void TParamCompare::SetFile(TApplySource file) {
+  FFile = std::move(file);
+  for (TCompareRow& r : FRows) {
+    r.File.reset();
+    for (const TApplyItem& i : FFile->Items)
+      if (i.ID == r.ID) r.File = i.Value;
+    MarkDiffers(r);
+  }
+}
+
 void TParamCompare::Start() {
   if (!FDevice) return;
   FRows.clear();
   FSucceeded = false;
+  FWriting = false;
   FMessage.clear();
   FDevice->StartUpload();
+}
+
+bool TParamCompare::StartWrite(const std::vector<int32_t>& ids) {
+  if (!FDevice || Running()) return false;
+  FWritten.clear();
+  // Only the chosen items are marked, so Download Modified writes them alone.
+  for (int i = 0; i < FDevice->Values().ItemCount(); ++i) FDevice->Values().GetItems(i)->FModified = false;
+  for (const TCompareRow& r : FRows) {
+    if (r.ReadOnly || std::find(ids.begin(), ids.end(), r.ID) == ids.end()) continue;
+    for (int i = 0; i < FDevice->Values().ItemCount(); ++i) {
+      TParamValueItem* v = FDevice->Values().GetItems(i);
+      if (v->FParamDefine->FID != r.ID) continue;
+      v->SetValueStr(r.Project);
+      v->FModified = true;
+    }
+    FWritten.push_back(r.ID);
+  }
+  if (FWritten.empty()) return false;
+  FSucceeded = false;
+  FMessage.clear();
+  FWriting = true;
+  FDevice->StartDownloadModified();
+  return Running();
 }
 
 bool TParamCompare::Running() const { return FDevice && FDevice->Running(); }
@@ -52,8 +86,24 @@ void TParamCompare::Tick() {
     FMessage = e.what();
   }
   if (FDevice->Running()) return;
+  if (FWriting) {
+    FWriting = false;
+    FSucceeded = FMessage == LangStr("DM_TIP_Down_Succ");
+    if (!FSucceeded) return;
+    for (TCompareRow& r : FRows) {
+      if (std::find(FWritten.begin(), FWritten.end(), r.ID) == FWritten.end()) continue;
+      r.Device = r.Project;
+      MarkDiffers(r);
+    }
+    return;
+  }
   FSucceeded = FMessage == LangStr("DM_TIP_Up_Succ");
   if (FSucceeded) BuildRows();
+}
+
+void TParamCompare::MarkDiffers(TCompareRow& row) const {
+  // A read-only item (a counter, a status) is the device's own: shown, never a difference.
+  row.Differs = !row.ReadOnly && (row.Device != row.Project || (row.File && *row.File != row.Device));
 }
 
 void TParamCompare::RunToEnd(int boundMs) {
@@ -81,9 +131,8 @@ void TParamCompare::BuildRows() {
     if (FFile)
       for (const TApplyItem& i : FFile->Items)
         if (i.ID == id) row.File = i.Value;
-    // A read-only item (a counter, a status) is the device's own: shown, never a difference.
     row.ReadOnly = r->Item->FReadOnly;
-    row.Differs = !row.ReadOnly && (row.Device != row.Project || (row.File && *row.File != row.Device));
+    MarkDiffers(row);
     FRows.push_back(std::move(row));
   }
 }
@@ -100,9 +149,9 @@ void TParamCompare::TakeIntoProject(const std::vector<int32_t>& ids) {
   if (!store) store = FStores->CreateNew(FTarget.DeviceID);
   for (TCompareRow& r : FRows) {
     if (r.ReadOnly || std::find(ids.begin(), ids.end(), r.ID) == ids.end()) continue;
-    store->ParamValues.SetValueByID(r.ID, r.Device);
+    (FKind == ptProperty ? store->PropertyValues : store->ParamValues).SetValueByID(r.ID, r.Device);
     r.Project = r.Device;
-    r.Differs = !r.ReadOnly && r.File && *r.File != r.Device;
+    MarkDiffers(r);
   }
   if (OnProjectChange) OnProjectChange();
 }

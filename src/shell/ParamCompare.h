@@ -1,7 +1,8 @@
 #pragma once
-// A device's parameters beside the project's stored values (and a parameter
-// file's, when one is given), item by item, with the rows that differ marked.
-// Reads the device as the parameter page's Upload does, driven by ticks.
+// A device's parameters (or properties) beside the project's stored values
+// (and a parameter file's, when one is given), item by item, with the rows
+// that differ marked. Reads the device as the page's Upload does and writes
+// chosen rows as its Download Modified does, driven by ticks.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "library/ParamExchange.h"
+#include "library/DeviceDefine.h"  // TParamType
 #include "shell/BulkParamApply.h"
 
 class TDevicePage;
@@ -26,19 +28,25 @@ struct TCompareRow {
 
 class TParamCompare {
 public:
-  TParamCompare(IParamExchange& exchange, TValueStoreManager* stores);
+  TParamCompare(IParamExchange& exchange, TValueStoreManager* stores, TParamType kind = ptParameter);
   ~TParamCompare();
   TParamCompare(const TParamCompare&) = delete;
   TParamCompare& operator=(const TParamCompare&) = delete;
 
   // False when the library has no view with the target's view ID.
   bool Load(const TApplyTarget& target);
-  void SetFile(TApplySource file) { FFile = std::move(file); }
+  // The file's values beside the others (also for rows already read).
+  void SetFile(TApplySource file);
   void Start();
+  // Writes the project's values of these items (read-only ones left out) to
+  // the device; false when none of them can be written. On success the rows
+  // show them as the device's.
+  bool StartWrite(const std::vector<int32_t>& ids);
+  bool Writing() const { return FWriting; }
   void Tick();
   bool Running() const;
   void RunToEnd(int boundMs);
-  // After the read: true with the rows, else false with the page's message.
+  // After the read or write: true (with the rows), else false with the page's message.
   bool Succeeded() const { return FSucceeded; }
   const std::string& Message() const { return FMessage; }
   const std::vector<TCompareRow>& Rows() const { return FRows; }
@@ -49,12 +57,16 @@ public:
 
 private:
   void BuildRows();
+  void MarkDiffers(TCompareRow& row) const;
   IParamExchange& FExchange;
   TValueStoreManager* FStores;
+  TParamType FKind;
   TApplyTarget FTarget;
   std::unique_ptr<TDevicePage> FDevice, FProject;
   std::optional<TApplySource> FFile;
   std::vector<TCompareRow> FRows;
   bool FSucceeded = false;
+  bool FWriting = false;
+  std::vector<int32_t> FWritten;
   std::string FMessage;
 };

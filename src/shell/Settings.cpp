@@ -68,3 +68,16 @@ bool LoadLanguageSetting(const std::string& iniFileName) {
 void SaveLanguageSetting(const std::string& iniFileName, const std::string& code) {
   WriteSettingValue(iniFileName, "Language", code);
 }
+
+int BulkMaxParallelSetting(const std::string& iniFileName) {
+  constexpr int kDefault = 32, kMax = 256;
+  const auto v = ReadSettingValue(iniFileName, "BulkMaxParallel");
+  if (!v) return kDefault;
+  try {
+    size_t used = 0;
+    const int n = std::stoi(*v, &used);
+    return used == v->size() && n >= 1 && n <= kMax ? n : kDefault;
+  } catch (const std::exception&) {
+    return kDefault;  // a value that is no number leaves the default
+  }
+}

@@ -17,3 +17,7 @@ void WriteSettingValue(const std::string& fileName, const std::string& key, cons
 // it becomes the current language. True when it did.
 bool LoadLanguageSetting(const std::string& iniFileName);
 void SaveLanguageSetting(const std::string& iniFileName, const std::string& code);
+
+// How many devices a bulk operation talks to at once: "BulkMaxParallel"
+// (1 to 256), else 32. Only read, never written.
+int BulkMaxParallelSetting(const std::string& iniFileName);

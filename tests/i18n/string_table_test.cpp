@@ -38,8 +38,9 @@ TEST(StringTable, GroupsHoldTheirKeysAndKeysAreUnique) {
   // 222, the two upgrade time-outs, the stop-upgrades question, 16 formerly fixed texts, 88 of the
   // project check and the audit, Retry failed and its "retry 2/3", 7 of bulk parameters and staged
   // upgrades, 10 of the check verdicts, defaults, firmware stop and worker failures, 3 of the
-  // desktop's feedback, 53 of replacing a unit and the unit's Utility page
-  EXPECT_EQ(count[TLangGroup::DM], 404);
+  // desktop's feedback, 53 of replacing a unit and the unit's Utility page, 29 of the bulk apply,
+  // compare and staged rollout windows
+  EXPECT_EQ(count[TLangGroup::DM], 433);
   EXPECT_EQ(count[TLangGroup::DB], 28);
 }
 

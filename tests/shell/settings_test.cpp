@@ -116,3 +116,13 @@ TEST_F(SettingsFile, RecentProjectsKeepEightMostRecentFirstBesideTheLanguage) {
   fs::remove_all(dir / "sites");
   EXPECT_EQ(LastFolder(ini, "/fallback"), "/fallback");  // a folder gone is not offered
 }
+
+TEST_F(SettingsFile, BulkParallelTakesOnlyANumberInRange) {
+  EXPECT_EQ(BulkMaxParallelSetting(ini), 32);  // no file
+  const std::pair<const char*, int> cases[] = {{"8", 8}, {"256", 256}, {"0", 32}, {"257", 32}, {"-4", 32},
+                                               {"12x", 32}, {"lots", 32}, {"", 32}};
+  for (const auto& [value, expected] : cases) {
+    WriteTextFile(ini, {"Language=FRA", std::string("BulkMaxParallel=") + value}, TTextEncoding::UTF8, 1252);
+    EXPECT_EQ(BulkMaxParallelSetting(ini), expected) << value;
+  }
+}

@@ -42,6 +42,8 @@ TDeviceValuePage::TDeviceValuePage(TParamType kind, int captionWidth, QWidget* p
       FProgressLabel(new QLabel("Progress:")),
       FProgress(new QProgressBar),
       FStop(new QPushButton),
+      FCompareBtn(new QPushButton),
+      FBulkApplyBtn(new QPushButton),
       FGrid(new TPropertyGrid) {
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
@@ -73,6 +75,11 @@ TDeviceValuePage::TDeviceValuePage(TParamType kind, int captionWidth, QWidget* p
   bar->addWidget(FUpload);
   bar->addWidget(FDownloadAll);
   bar->addWidget(FDownloadModified);
+  FCompareBtn->setObjectName("Btn_ParamCompare");
+  FBulkApplyBtn->setObjectName("Btn_BulkApply");
+  FBulkApplyBtn->setVisible(kind == ptParameter);  // units share parameters, not identities
+  bar->addWidget(FCompareBtn);
+  bar->addWidget(FBulkApplyBtn);
   contentLay->addLayout(bar);
   contentLay->addWidget(FGrid, 1);
   FGrid->SetCaptionWidth(captionWidth);
@@ -96,6 +103,8 @@ TDeviceValuePage::TDeviceValuePage(TParamType kind, int captionWidth, QWidget* p
   connect(FDownloadAll, &QToolButton::clicked, this, [this] { StartDownloadAll(); });
   connect(FDownloadModified, &QToolButton::clicked, this, [this] { StartDownloadModified(); });
   connect(FStop, &QPushButton::clicked, this, [this] { StopTransfer(); });
+  connect(FCompareBtn, &QPushButton::clicked, this, [this] { RunUserCommand([this] { OpenCompare(); }); });
+  connect(FBulkApplyBtn, &QPushButton::clicked, this, [this] { RunUserCommand([this] { OpenBulkApply(); }); });
 
   // Transfer outcomes: the controls come back before the box is shown.
   FPage->OnMessage = [this](const std::string& text) {
@@ -126,6 +135,7 @@ void TDeviceValuePage::SetDevice(const TDeviceIdentity& device, TBaseDeviceNode*
   FPage->FDevAddr = device.DevAddr;
   FPage->FDeviceID = node ? node->ID : std::string();
   FPage->FStores = project ? &project->ValueStoreManager : nullptr;
+  FProject = project;
   FPage->FExchange = nullptr;
   FExchange = MakeDeviceExchange();
   FPage->FExchange = FExchange.get();
@@ -185,6 +195,8 @@ void TDeviceValuePage::ApplyLanguage() {
   FDownloadAll->setText(L("DM_Btn_DownloadAll"));
   FDownloadModified->setToolTip(L("DM_Btn_DownloadModify"));
   FDownloadModified->setText(L("DM_Btn_DownloadModify"));
+  FCompareBtn->setText(L("DM_FLT_CompareBtn"));
+  FBulkApplyBtn->setText(L("DM_FLT_BulkApplyBtn"));
   FPage->ApplyRowLanguage();
   FGrid->ApplyRowLanguage();
 }
@@ -202,6 +214,8 @@ void TDeviceValuePage::ShowContent() {
   FStack->setCurrentIndex(FPage->HasView() && !FLoadFailed ? 0 : 1);
   const bool canTransfer = FPage->HasView() && !FLoadFailed && FExchange;
   for (QToolButton* b : {FUpload, FDownloadAll, FDownloadModified}) b->setEnabled(canTransfer);
+  FCompareBtn->setEnabled(canTransfer && FProject);
+  FBulkApplyBtn->setEnabled(canTransfer && FProject);
 }
 
 // ---- transfers ----------------------------------------------------------------------
@@ -247,6 +261,8 @@ void TDeviceValuePage::ShowProgress(bool running) {
   FProgress->setVisible(running);
   FStop->setVisible(running);
   for (QToolButton* b : {FUpload, FDownloadAll, FDownloadModified}) b->setVisible(!running);
+  FCompareBtn->setVisible(!running);
+  FBulkApplyBtn->setVisible(!running && FPage->Kind() == ptParameter);
 }
 
 void TDeviceValuePage::UpdateProgress() {

@@ -17,6 +17,8 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class TBaseContentFrame;
+class TBulkApplyForm;
+class TParamCompareForm;
 class TPropertyGrid;
 
 class TDeviceValuePage : public TDevicePageSlot {
@@ -56,6 +58,14 @@ public:
   void StartDownloadModified();
   void StopTransfer();  // the Stop button: no message
 
+  // "Compare…" (both pages) and "Apply to Other Units…" (parameter page):
+  // the page's edits are stored first; the window is the page's, modal to
+  // the program's window, and gone when closed.
+  QPushButton* CompareButton() const { return FCompareBtn; }
+  QPushButton* BulkApplyButton() const { return FBulkApplyBtn; }
+  TParamCompareForm* OpenCompare();
+  TBulkApplyForm* OpenBulkApply();
+
 signals:
   // A transfer ended (succeeded, failed or stopped).
   void TransferEnded();
@@ -75,6 +85,7 @@ private:
   std::unique_ptr<IParamExchange> FExchange;  // before FPage: the page releases into it
   std::unique_ptr<TDevicePage> FPage;
   QPointer<TBaseContentFrame> FHost;
+  TProject* FProject = nullptr;
   bool FLoaded = false;
   bool FLoadFailed = false;  // the stored values could not be read into the view
   bool FClosing = false;
@@ -89,6 +100,8 @@ private:
   QToolButton* FUpload;
   QToolButton* FDownloadAll;
   QToolButton* FDownloadModified;
+  QPushButton* FCompareBtn;
+  QPushButton* FBulkApplyBtn;
   TPropertyGrid* FGrid;
   QTimer FUploadTimer, FDownloadAllTimer, FDownloadModifiedTimer;
   QTimer FStoreTimer;  // stores edits once control is back in the event loop

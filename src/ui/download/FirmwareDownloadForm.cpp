@@ -133,7 +133,9 @@ void TFirmwareDownloadForm::AddClicked() {
   const bool ok = ExecSelection ? ExecSelection(sel) : sel.exec() == QDialog::Accepted;
   if (!ok) return;
   const TUpgradeSelection& s = sel.Selection();
-  for (TIPNode* node : s.SelectedNodes()) FList.Add(*node, s.Package(), s.Info());
+  if (s.Pilots > 0 || s.SkipCurrent) FList.AddStaged(s.SelectedNodes(), s.Package(), s.Info(), s.Pilots, s.SkipCurrent);
+  else
+    for (TIPNode* node : s.SelectedNodes()) FList.Add(*node, s.Package(), s.Info());
   ShowRows();
   FTimer.start();
 }
@@ -169,8 +171,17 @@ void TFirmwareDownloadForm::ClearAll() {
 }
 
 void TFirmwareDownloadForm::TimerTick() {
-  const bool running = FList.Tick();
+  bool running = FList.Tick();
   ShowRows();
+  if (FList.Held() && !FAskingHold) {
+    // Asked once; the timer's later ticks meanwhile leave the question alone.
+    FAskingHold = true;
+    const bool goOn = GetYN(LangStr("DM_FLT_PilotQuery"));
+    FAskingHold = false;
+    goOn ? FList.ContinueHeld() : FList.CancelHeld();
+    running = FList.Tick();
+    ShowRows();
+  }
   if (!running) FTimer.stop();
 }
 

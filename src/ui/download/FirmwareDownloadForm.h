@@ -73,4 +73,5 @@ private:
   QTimer FTimer;
   TButtonRow* FButtons;
   bool FAsked = false;  // the close question was answered for this close
+  bool FAskingHold = false;  // the held-pilot question is open
 };

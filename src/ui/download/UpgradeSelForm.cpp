@@ -1,11 +1,13 @@
 #include "ui/download/UpgradeSelForm.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,7 +28,10 @@ TUpgradeSelForm::TUpgradeSelForm(TProject& project, QWidget* parent)
       FUnSelAll(new QPushButton(this)),
       FOK(new QPushButton(this)),
       FCancel(new QPushButton(this)),
-      FPackageInfo(new QLabel(this)) {
+      FPackageInfo(new QLabel(this)),
+      FPilotLabel(new QLabel(this)),
+      FPilots(new QSpinBox(this)),
+      FSkipCurrent(new QCheckBox(this)) {
   setObjectName("UpgradeSelForm");
   FFile->setReadOnly(true);
   FBrowse->setText("...");
@@ -67,9 +72,23 @@ TUpgradeSelForm::TUpgradeSelForm(TProject& project, QWidget* parent)
   buttons->addWidget(FOK);
   FCancel->setAutoDefault(false);
   buttons->addWidget(FCancel);
+  // The staged rollout: pilots first, units at the version left out.
+  FPilots->setRange(0, 9999);
+  FPilots->setObjectName("PilotUnits");
+  FSkipCurrent->setObjectName("SkipCurrent");
+  FPilotLabel->setBuddy(FPilots);
+  auto* stageRow = new QHBoxLayout;
+  stageRow->addWidget(FPilotLabel);
+  stageRow->addWidget(FPilots);
+  stageRow->addSpacing(24);
+  stageRow->addWidget(FSkipCurrent);
+  stageRow->addStretch(1);
+  connect(FPilots, &QSpinBox::valueChanged, this, [this](int n) { FSelection.Pilots = n; });
+  connect(FSkipCurrent, &QCheckBox::toggled, this, [this](bool on) { FSelection.SkipCurrent = on; });
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(fileRow);
   layout->addWidget(FPackageInfo);
+  layout->addLayout(stageRow);
   layout->addWidget(FGrid);
   layout->addLayout(buttons);
 
@@ -93,6 +112,8 @@ void TUpgradeSelForm::ApplyLanguage() {
   FOK->setText(L("APP_Btn_OK"));
   FCancel->setText(L("APP_Btn_Cancel"));
   FPackageInfo->setText(Q(FSelection.PackageText()));
+  FPilotLabel->setText(L("DM_FLT_Pilots"));
+  FSkipCurrent->setText(L("DM_FLT_SkipCurrent"));
 }
 
 void TUpgradeSelForm::BrowseClicked() {

@@ -12,6 +12,8 @@ class QPushButton;
 class QTableWidget;
 class QToolButton;
 class QLabel;
+class QCheckBox;
+class QSpinBox;
 
 class TUpgradeSelForm : public QDialog {
   Q_OBJECT
@@ -32,6 +34,8 @@ public:
   QPushButton* OKButton() const { return FOK; }
   QPushButton* CancelButton() const { return FCancel; }
   QLabel* PackageLabel() const { return FPackageInfo; }
+  QSpinBox* PilotBox() const { return FPilots; }
+  QCheckBox* SkipCurrentBox() const { return FSkipCurrent; }
   // The file dialog, replaceable by tests: the chosen path, or empty.
   std::function<QString()> AskFirmwareFile;
 
@@ -51,5 +55,8 @@ private:
   QPushButton* FOK;
   QPushButton* FCancel;
   QLabel* FPackageInfo;
+  QLabel* FPilotLabel;
+  QSpinBox* FPilots;
+  QCheckBox* FSkipCurrent;
   bool FFilling = false;
 };

@@ -1,0 +1,98 @@
+#include "shell/BulkApplyChoice.h"
+
+#include <algorithm>
+
+#include "i18n/Lang.h"
+#include "library/DevicePage.h"
+#include "model/Project.h"
+
+TBulkApplyChoice::TBulkApplyChoice(TProject& project, std::string ownDeviceID) {
+  std::vector<TIPNode*> units;
+  for (const auto& u : project.IPNodes) units.push_back(u.get());
+  for (const bool stations : {false, true}) {
+    for (TApplyTarget& t : ApplyTargetsOf(units, stations)) {
+      if (t.DeviceID == ownDeviceID) continue;
+      TApplyChoiceTarget c;
+      c.Station = stations;
+      const TIPNode* unit = project.IPNodes.GetNodeByNodeID(t.NodeID);
+      c.Name = unit ? unit->Name : std::string();
+      if (stations && unit)
+        for (TDeviceNodes* list : {unit->CSNodes(), unit->DSNodes(), unit->IMNodes()})
+          if (const TBaseDeviceNode* s = list ? list->GetNodeByID(t.DeviceID) : nullptr) c.Name = s->Name;
+      c.Target = std::move(t);
+      FTargets.push_back(std::move(c));
+    }
+  }
+}
+
+TBulkApplyChoice::~TBulkApplyChoice() = default;
+
+void TBulkApplyChoice::FromPage(const TDevicePage& page) {
+  Take(page, false);
+  FSourceName.clear();
+}
+
+void TBulkApplyChoice::FromFile(const std::string& fileName) {
+  TDevicePage page(ptParameter);
+  page.LoadParamFile(fileName);
+  Take(page, true);
+  FSourceName = fileName;
+}
+
+void TBulkApplyChoice::Take(const TDevicePage& page, bool tickAll) {
+  FSource = ApplySourceOf(page);
+  FItems.clear();
+  for (const TApplyItem& i : FSource.Items) {
+    const TParamValueItem* v = page.Values().GetItemByID(i.ID);
+    // A read-only item (a counter, a status) is no unit's to be given.
+    if (v && v->FParamDefine && v->FParamDefine->FReadOnly) continue;
+    // A library default the page was reset to is no edit of the user.
+    FItems.push_back({i, tickAll || (v && v->Modified() && !v->IsDefault())});
+  }
+  Refit();
+}
+
+const TDevicePage* TBulkApplyChoice::ViewOf(const std::string& viewID) {
+  auto it = FViews.find(viewID);
+  if (it == FViews.end()) {
+    auto page = std::make_unique<TDevicePage>(ptParameter);
+    page->SetViewID(viewID);
+    if (viewID.empty() || !page->LoadContent()) page.reset();
+    it = FViews.emplace(viewID, std::move(page)).first;
+  }
+  return it->second.get();
+}
+
+void TBulkApplyChoice::Refit() {
+  for (TApplyChoiceTarget& t : FTargets) {
+    const TDevicePage* view = ViewOf(t.Target.ViewID);
+    const bool tookNone = t.Fits == 0;
+    t.Fits = 0;
+    t.Skip.clear();
+    if (!view) {
+      t.Skip = LangStr("DM_LABEL_NoAssignedDevType");
+    } else {
+      const bool sameView = ViewKeyOf(*view) == FSource.ViewKey;
+      for (const TApplyChoiceItem& i : FItems) t.Fits += i.Selected && FittingItem(i.Item, *view, sameView);
+      if (t.Fits == 0) t.Skip = LangStr("DM_FLT_NoItemFits");
+    }
+    // A target that newly takes items is offered ticked; the user's untick stays.
+    if (t.Fits == 0) t.Selected = false;
+    else if (tookNone) t.Selected = true;
+  }
+}
+
+TApplySource TBulkApplyChoice::ChosenSource() const {
+  TApplySource s;
+  s.ViewKey = FSource.ViewKey;
+  for (const TApplyChoiceItem& i : FItems)
+    if (i.Selected) s.Items.push_back(i.Item);
+  return s;
+}
+
+std::vector<TApplyTarget> TBulkApplyChoice::ChosenTargets() const {
+  std::vector<TApplyTarget> out;
+  for (const TApplyChoiceTarget& t : FTargets)
+    if (t.Selected && t.Fits > 0) out.push_back(t.Target);
+  return out;
+}

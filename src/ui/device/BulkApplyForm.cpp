@@ -1,0 +1,288 @@
+#include "ui/device/BulkApplyForm.h"
+
+#include <QCloseEvent>
+#include <algorithm>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "engines/EngineText.h"
+#include "engines/ResRun.h"
+#include "i18n/Messages.h"
+#include "model/Project.h"
+#include "library/DevicePage.h"
+#include "ui/device/DeviceExchange.h"
+#include "ui/download/SyncDisplay.h"
+#include "ui/widgets/ButtonRow.h"
+#include "ui/widgets/QtText.h"
+
+namespace {
+
+const char* const kChooseKeys[] = {"DM_FLT_Btn_File", "DM_Btn_Start", "APP_Btn_Cancel"};
+const char* const kRunKeys[] = {"DM_Btn_Stop", "DM_Btn_RetryFailed", "DM_Btn_Close"};
+
+QTableWidget* NewGrid(QWidget* parent, int columns) {
+  auto* g = new QTableWidget(parent);
+  g->setColumnCount(columns);
+  g->verticalHeader()->hide();
+  g->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->horizontalHeader()->setStretchLastSection(true);
+  return g;
+}
+
+// The cell's item, made when missing; kept otherwise, since a tick's own
+// change signal may be what asks for the rows again.
+QTableWidgetItem* Cell(QTableWidget* g, int row, int col, const QString& text) {
+  QTableWidgetItem* item = g->item(row, col);
+  if (!item) g->setItem(row, col, item = new QTableWidgetItem);
+  item->setText(text);
+  return item;
+}
+
+std::string Fill(std::string text, const std::string& value) {
+  for (const char* mark : {"%s", "%d"})
+    if (const size_t at = text.find(mark); at != std::string::npos) return text.replace(at, 2, value);
+  return text;
+}
+
+}  // namespace
+
+TBulkApplyForm::TBulkApplyForm(TProject& project, const TDevicePage& page, QWidget* parent)
+    : QDialog(parent),
+      FProject(project),
+      FChoice(project, page.FDeviceID),
+      FStack(new QStackedWidget(this)),
+      FSource(new QLabel),
+      FItemsLabel(new QLabel),
+      FTargetsLabel(new QLabel),
+      FItems(NewGrid(this, 3)),
+      FTargets(NewGrid(this, 5)),
+      FRun(NewGrid(this, 6)) {
+  setObjectName("BulkApplyForm");
+  auto* choose = new QWidget;
+  auto* chooseLay = new QVBoxLayout(choose);
+  chooseLay->addWidget(FSource);
+  chooseLay->addWidget(FItemsLabel);
+  chooseLay->addWidget(FItems, 1);
+  chooseLay->addWidget(FTargetsLabel);
+  chooseLay->addWidget(FTargets, 2);
+  FChooseButtons = new TButtonRow(choose, {std::begin(kChooseKeys), std::end(kChooseKeys)}, "DM_Btn_Start");
+  chooseLay->addLayout(FChooseButtons);
+  FStack->addWidget(choose);
+
+  auto* run = new QWidget;
+  auto* runLay = new QVBoxLayout(run);
+  runLay->addWidget(FRun, 1);
+  FRunButtons = new TButtonRow(run, {std::begin(kRunKeys), std::end(kRunKeys)}, "DM_Btn_Close");
+  runLay->addLayout(FRunButtons);
+  FStack->addWidget(run);
+  auto* lay = new QVBoxLayout(this);
+  lay->addWidget(FStack);
+
+  connect(FItems, &QTableWidget::itemChanged, this, [this](QTableWidgetItem*) {
+    if (FFilling) return;
+    ReadTicks();
+    FChoice.Refit();
+    ShowChoice();
+  });
+  connect(FTargets, &QTableWidget::itemChanged, this, [this](QTableWidgetItem*) {
+    if (!FFilling) ReadTicks();
+  });
+  connect(Button("DM_FLT_Btn_File"), &QPushButton::clicked, this, [this] { RunUserCommand([this] { FileClicked(); }); });
+  connect(Button("DM_Btn_Start"), &QPushButton::clicked, this, [this] { RunUserCommand([this] { StartClicked(); }); });
+  connect(Button("APP_Btn_Cancel"), &QPushButton::clicked, this, &QDialog::reject);
+  connect(Button("DM_Btn_Stop"), &QPushButton::clicked, this, [this] { StopClicked(); });
+  connect(Button("DM_Btn_RetryFailed"), &QPushButton::clicked, this, [this] { RunUserCommand([this] { RetryClicked(); }); });
+  connect(Button("DM_Btn_Close"), &QPushButton::clicked, this, [this] { close(); });
+  FTimer.setInterval(kTickInterval);
+  connect(&FTimer, &QTimer::timeout, this, [this] { RunUserCommand([this] { TimerTick(); }); });
+
+  FChoice.FromPage(page);
+  ShowChoice();
+  ApplyLanguage();
+  resize(820, 620);
+}
+
+TBulkApplyForm::~TBulkApplyForm() {
+  FTimer.stop();
+  if (FApply) FApply->OnProjectChange = nullptr;
+  FApply.reset();  // releases what is still outstanding
+}
+
+QPushButton* TBulkApplyForm::Button(const char* key) const {
+  if (QPushButton* b = FChooseButtons->Button(key)) return b;
+  return FRunButtons->Button(key);
+}
+
+void TBulkApplyForm::ApplyLanguage() {
+  setWindowTitle(L("DM_FLT_BulkCaption"));
+  FSource->setText(FChoice.SourceName().empty() ? L("DM_FLT_FromPage")
+                                                : Q(Fill(LangStr("DM_FLT_FromFile"), FChoice.SourceName())));
+  FItemsLabel->setText(L("DM_FLT_Items"));
+  FTargetsLabel->setText(L("DM_FLT_Targets"));
+  FItems->setHorizontalHeaderLabels({L("DM_FLT_ColItem"), "ID", L("DM_FLT_ColValue")});
+  FTargets->setHorizontalHeaderLabels(
+      {L("DM_LABEL_Name"), L("DM_LABEL_NodeID"), L("DM_LABEL_Addr"), L("DM_LABEL_IP"), L("DM_LABEL_Brief")});
+  FRun->setHorizontalHeaderLabels({L("DM_LABEL_NodeID"), L("DM_LABEL_Addr"), L("DM_LABEL_IP"), L("DM_LABEL_Name"),
+                                   L("DM_LABEL_Progress"), L("DM_LABEL_Brief")});
+  FChooseButtons->ApplyLanguage();
+  FRunButtons->ApplyLanguage();
+}
+
+void TBulkApplyForm::ShowChoice() {
+  FFilling = true;
+  auto& items = FChoice.Items();
+  FItems->setRowCount(static_cast<int>(items.size()));
+  for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+    QTableWidgetItem* c = Cell(FItems, i, colItemCaption, Q(items[i].Item.Caption));
+    c->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+    c->setCheckState(items[i].Selected ? Qt::Checked : Qt::Unchecked);
+    Cell(FItems, i, colItemID, QString::number(items[i].Item.ID));
+    Cell(FItems, i, colItemValue, Q(items[i].Item.Value));
+  }
+  auto& targets = FChoice.Targets();
+  FTargets->setRowCount(static_cast<int>(targets.size()));
+  for (int i = 0; i < static_cast<int>(targets.size()); ++i) {
+    const TApplyChoiceTarget& t = targets[i];
+    QTableWidgetItem* c = Cell(FTargets, i, colTargetName, Q(t.Name));
+    // A device left out cannot be ticked; its note says why.
+    c->setFlags(t.Fits > 0 ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable : Qt::ItemIsSelectable);
+    c->setCheckState(t.Selected ? Qt::Checked : Qt::Unchecked);
+    Cell(FTargets, i, colTargetNodeID, QString::number(t.Target.NodeID));
+    Cell(FTargets, i, colTargetAddr, t.Station ? QString::number(t.Target.Addr) : QString());
+    Cell(FTargets, i, colTargetIP, Q(t.Target.IP));
+    Cell(FTargets, i, colTargetNote, t.Skip.empty() ? Q(Fill(LangStr("DM_FLT_ItemsFit"), std::to_string(t.Fits))) : Q(t.Skip));
+  }
+  FFilling = false;
+  FItems->resizeColumnsToContents();
+  FTargets->resizeColumnsToContents();
+}
+
+void TBulkApplyForm::ReadTicks() {
+  auto& items = FChoice.Items();
+  for (int i = 0; i < FItems->rowCount() && i < static_cast<int>(items.size()); ++i)
+    items[i].Selected = FItems->item(i, colItemCaption)->checkState() == Qt::Checked;
+  auto& targets = FChoice.Targets();
+  for (int i = 0; i < FTargets->rowCount() && i < static_cast<int>(targets.size()); ++i)
+    targets[i].Selected = FTargets->item(i, colTargetName)->checkState() == Qt::Checked;
+}
+
+void TBulkApplyForm::FileClicked() {
+  const QString file =
+      AskParamFile ? AskParamFile()
+                   : QFileDialog::getOpenFileName(this, QString(), QString(), "Parameter File (*.pvf);;All File (*)");
+  if (file.isEmpty()) return;
+  try {
+    FChoice.FromFile(PathS(file));
+  } catch (const EAbort&) {
+    throw;  // its box was shown
+  } catch (const std::exception& e) {
+    ErrorMsg(PathS(file) + ": " + e.what());
+  }
+  ShowChoice();
+  ApplyLanguage();
+}
+
+void TBulkApplyForm::StartClicked() {
+  ReadTicks();
+  TApplySource source = FChoice.ChosenSource();
+  std::vector<TApplyTarget> targets = FChoice.ChosenTargets();
+  if (source.Items.empty() || targets.empty()) ErrorMsg(LangStr("DM_FLT_NothingChosen"));
+  FExchange = MakeDeviceExchange();
+  if (!FExchange) ErrorMsg(EngineText("DM_ERR_CANT_OPEN_RES_PORT", "Can't open resource transfer port!"));
+  FApply = std::make_unique<TBulkParamApply>(*FExchange, &FProject.ValueStoreManager);
+  FApply->MaxParallel = MaxParallel;
+  FApply->OnProjectChange = [this] {
+    if (OnProjectChange) OnProjectChange();
+  };
+  FApply->Start(std::move(source), std::move(targets));
+  FStack->setCurrentIndex(1);
+  ShowRunRows();
+  FTimer.start();
+}
+
+void TBulkApplyForm::StopClicked() {
+  if (!FApply) return;
+  FApply->Stop();
+  ShowRunRows();
+}
+
+void TBulkApplyForm::RetryClicked() {
+  if (!FApply || FApply->Running()) return;
+  FApply->RetryFailed();
+  ShowRunRows();
+  FTimer.start();
+}
+
+void TBulkApplyForm::TimerTick() {
+  if (!FApply) return FTimer.stop();
+  FApply->Tick();
+  ShowRunRows();
+}
+
+void TBulkApplyForm::ShowRunRows() {
+  const auto& rows = FApply->Rows();
+  const int n = static_cast<int>(rows.size());
+  if (FRun->rowCount() != n) {
+    FRun->setRowCount(n);
+    FShown.assign(rows.size(), std::string("\n"));
+    for (int i = 0; i < n; ++i) {
+      const TApplyTarget& t = rows[i].Target;
+      Cell(FRun, i, colRunNodeID, QString::number(t.NodeID));
+      Cell(FRun, i, colRunAddr, QString::number(t.Addr));
+      Cell(FRun, i, colRunIP, Q(t.IP));
+      QString name;
+      for (const TApplyChoiceTarget& c : FChoice.Targets())
+        if (c.Target.DeviceID == t.DeviceID) name = Q(c.Name);
+      Cell(FRun, i, colRunName, name);
+      Cell(FRun, i, colRunResult, QString());
+      auto* bar = new QProgressBar;
+      bar->setTextVisible(true);
+      FRun->setCellWidget(i, colRunProgress, bar);
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    const TApplyRow& r = rows[i];
+    // Only a row whose state changed is drawn again.
+    const std::string shown = std::to_string(static_cast<int>(r.State)) + "/" + std::to_string(r.Done) + "/" +
+                              std::to_string(r.Total) + "/" + TBulkParamApply::RowText(r);
+    if (shown == FShown[i]) continue;
+    FShown[i] = shown;
+    auto* bar = qobject_cast<QProgressBar*>(FRun->cellWidget(i, colRunProgress));
+    bar->setRange(0, std::max(1, r.Total));
+    bar->setValue(std::min(r.Done, std::max(1, r.Total)));
+    bar->setFormat(QString("%1 / %2").arg(r.Done).arg(r.Total));
+    const bool ended = r.State != TApplyRowState::Waiting && r.State != TApplyRowState::Running;
+    SetBarColour(bar, !ended ? bcDefault : r.Ok() ? bcGreen : bcRed);
+    FRun->item(i, colRunResult)->setText(ended ? Q(TBulkParamApply::RowText(r)) : QString());
+  }
+  if (!FApply->Running()) FTimer.stop();
+  ShowButtons();
+}
+
+void TBulkApplyForm::ShowButtons() {
+  const bool running = FApply && FApply->Running();
+  Button("DM_Btn_Stop")->setEnabled(running);
+  bool failed = false;
+  if (FApply)
+    for (const TApplyRow& r : FApply->Rows()) failed = failed || (!running && !r.Ok());
+  Button("DM_Btn_RetryFailed")->setEnabled(failed);
+}
+
+void TBulkApplyForm::closeEvent(QCloseEvent* e) {
+  // Devices not yet written stay as they are; what was verified is stored.
+  if (FApply) FApply->Stop();
+  FTimer.stop();
+  QDialog::closeEvent(e);
+}
+
+void TBulkApplyForm::reject() {
+  if (FApply) FApply->Stop();
+  FTimer.stop();
+  QDialog::reject();
+}
