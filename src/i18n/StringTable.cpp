@@ -492,6 +492,11 @@ constexpr std::array kTable = {
     TLangKey{DM, "DM_TIP_DevLibCloseProject", "Close the project to change the device library"},
     TLangKey{DM, "DM_TIP_RowFieldError", "Node %s, %s '%s': %s"},
     TLangKey{DM, "DM_ERR_OpenProjectFailed", "The file could not be opened as a project. Please choose a project file (*.pf) made by this program. Details: %s"},
+    TLangKey{DM, "DM_STS_Downloading", "Downloading: %d of %d units"},
+    TLangKey{DM, "DM_STS_Checking", "Checking: %d of %d units"},
+    TLangKey{DM, "DM_STS_Upgrading", "Upgrading: %d of %d units"},
+    TLangKey{DM, "DM_STS_Auditing", "Auditing: %d of %d units"},
+    TLangKey{DM, "DM_STS_Discovering", "Discovery: %d units found"},
 };
 }  // namespace
 

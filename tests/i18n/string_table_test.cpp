@@ -38,8 +38,8 @@ TEST(StringTable, GroupsHoldTheirKeysAndKeysAreUnique) {
   // 222, the two upgrade time-outs, the stop-upgrades question, 16 formerly fixed texts, 88 of the
   // project check and the audit, Retry failed and its "retry 2/3", 7 of bulk parameters and staged
   // upgrades, 10 of the check verdicts, defaults, firmware stop and worker failures, 3 of the
-  // desktop's feedback
-  EXPECT_EQ(count[TLangGroup::DM], 351);
+  // desktop's feedback, 5 of the long runs in the status bar
+  EXPECT_EQ(count[TLangGroup::DM], 356);
   EXPECT_EQ(count[TLangGroup::DB], 28);
 }
 
