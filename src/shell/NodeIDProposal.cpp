@@ -13,30 +13,32 @@ TNodeIDProposal::~TNodeIDProposal() {
 }
 
 void TNodeIDProposal::Proposed() {
-  if (FDataSet) FProposedID = FDataSet->FieldByName("NodeID").AsString();
+  if (!FDataSet) return;
+  FProposedID = FDataSet->FieldByName("NodeID").AsString();
+  FType = FDataSet->FieldByName("NodeType").AsString();
 }
 
 void TNodeIDProposal::StateChanged(TDataSetState state) {
   if (state != TDataSetState::dsInsert) FProposedID.clear();
 }
 
-void TNodeIDProposal::CellChanged(int /*row*/, int field) {
+void TNodeIDProposal::RowChanged(int /*row*/) {
   if (FWriting || FProposedID.empty() || !FDataSet || FDataSet->State() != TDataSetState::dsInsert) return;
   TField& nodeID = FDataSet->FieldByName("NodeID");
   if (nodeID.AsString() != FProposedID) {  // typed over: the user's ID stays
     FProposedID.clear();
     return;
   }
-  TField* type = FDataSet->FindField("NodeType");
+  TField& type = FDataSet->FieldByName("NodeType");
   const TProject* project = FProject ? FProject() : nullptr;
-  if (!type || field != type->Index() || !project) return;
+  if (type.AsString() == FType || !project) return;
   FWriting = true;
   try {
-    nodeID.SetAsString(std::to_string(NextFreeNodeID(*project, static_cast<uint8_t>(type->AsInteger()))));
+    nodeID.SetAsString(std::to_string(NextFreeNodeID(*project, static_cast<uint8_t>(type.AsInteger()))));
   } catch (...) {
     FWriting = false;
     throw;
   }
   FWriting = false;
-  FProposedID = nodeID.AsString();
+  Proposed();
 }

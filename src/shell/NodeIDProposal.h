@@ -20,7 +20,7 @@ public:
   // The new row's node ID was just proposed (from OnNewRecord).
   void Proposed();
 
-  void CellChanged(int row, int field) override;
+  void RowChanged(int row) override;
   void StateChanged(TDataSetState state) override;
   void DataSetDestroyed() override { FDataSet = nullptr; }
 
@@ -28,5 +28,6 @@ private:
   TMyADODataSet* FDataSet;
   std::function<const TProject*()> FProject;
   std::string FProposedID;  // empty: nothing proposed, or the user typed over it
+  std::string FType;        // the row's type when the ID was proposed
   bool FWriting = false;
 };
