@@ -137,11 +137,18 @@ private slots:
     QVERIFY(unique);
   }
 
-  // Delete and F5 click their button while the focus is in its page and the
-  // button may act; an editor keeps Delete for its text.
+  // Delete clicks its button while the focus is in its page, F5 anywhere in
+  // the window (the tree beside the page), both only while the button may act;
+  // an editor keeps Delete for its text.
   void deleteAndF5ReachOnlyTheirButtons() {
     TUiInstall inst;
-    QWidget page;
+    QWidget window;
+    auto* tree = new QLineEdit(&window);
+    auto* pageAt = new QWidget(&window);
+    auto* outer = new QVBoxLayout(&window);
+    outer->addWidget(tree);
+    outer->addWidget(pageAt);
+    QWidget& page = *pageAt;
     auto* lay = new QVBoxLayout(&page);
     auto* grid = new QTableView(&page);
     auto* edit = new QLineEdit("text", &page);
@@ -158,20 +165,25 @@ private slots:
     connect(del, &QPushButton::clicked, [&] { ++deletes; });
     connect(check, &QPushButton::clicked, [&] { ++checks; });
     connect(start, &QPushButton::clicked, [&] { ++starts; });
-    page.show();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Delete);
+    QTest::keyClick(tree, Qt::Key_F5);
+    QCOMPARE(deletes, 0);
+    QCOMPARE(checks, 1);
     grid->setFocus();
 
     QTest::keyClick(grid, Qt::Key_Delete);
     QTest::keyClick(grid, Qt::Key_F5);
     QCOMPARE(deletes, 1);
-    QCOMPARE(checks, 1);
+    QCOMPARE(checks, 2);
     del->setEnabled(false);
     check->hide();
     QTest::keyClick(grid, Qt::Key_Delete);
     QTest::keyClick(grid, Qt::Key_F5);
     QCOMPARE(deletes, 1);
-    QCOMPARE(checks, 1);
+    QCOMPARE(checks, 2);
     del->setEnabled(true);
     edit->setFocus();
     edit->setCursorPosition(0);

@@ -34,8 +34,12 @@ void BindButtonKey(QAbstractButton* button, const char* captionKey) {
   if (!button || !captionKey || !button->parentWidget()) return;
   for (const TKeyOf& k : kKeys) {
     if (std::strcmp(k.CaptionKey, captionKey) != 0) continue;
-    auto* sc = new QShortcut(QKeySequence(k.Key), button->parentWidget());
-    sc->setContext(Qt::WidgetWithChildrenShortcut);
+    // Delete acts on the rows of the page that has the focus; F5 refreshes
+    // whatever the window shows, so it works from the tree too (a hidden or
+    // disabled button's key is off).
+    const bool page = k.Key == Qt::Key_Delete;
+    auto* sc = new QShortcut(QKeySequence(k.Key), page ? button->parentWidget() : static_cast<QWidget*>(button));
+    sc->setContext(page ? Qt::WidgetWithChildrenShortcut : Qt::WindowShortcut);
     QObject::connect(sc, &QShortcut::activated, button, [button] {
       if (button->isEnabled() && button->isVisible()) button->click();
     });

@@ -14,8 +14,9 @@ class QPushButton;
 class QWidget;
 
 // Gives `button` the key of its caption key where it has one ("DM_Btn_Delete"
-// Delete, "DM_Btn_CheckOnline" F5 …). The key works while the focus is in the
-// button's parent (its grid, its page) and clicks the button if enabled.
+// Delete, "DM_Btn_CheckOnline" F5 …) and clicks it if enabled: Delete while the
+// focus is in the button's parent (its grid, its page), F5 anywhere in its
+// window while the button is shown.
 void BindButtonKey(QAbstractButton* button, const char* captionKey);
 
 // A Cancel button for a dialog that asks for a choice, at the end of `bar`.
