@@ -61,6 +61,7 @@ public:
   const std::vector<TTableKind>& Chain() const { return FChain; }
   bool AllResources() const { return FChain.size() > 1; }
   TResWorkType WorkType() const { return FWork; }
+  const TResRun* Run() const { return FRun.get(); }  // the current or last run, if any
   // Bar colour (TBarColour) of each progress column.
   std::vector<int> ColumnColours() const;
   TDownloadPlanner& Planner() { return FPlanner; }

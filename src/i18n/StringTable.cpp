@@ -576,6 +576,11 @@ constexpr std::array kTable = {
     TLangKey{DM, "DM_FLT_WaitPilots", "Waiting for the pilot units"},
     TLangKey{DM, "DM_FLT_CheckingVersion", "Asking the unit's version"},
     TLangKey{DM, "DM_FLT_PilotQuery", "A pilot unit failed: the other units are held. Continue with them? No cancels them."},
+    TLangKey{DM, "DM_STS_Downloading", "Downloading: %d of %d units"},
+    TLangKey{DM, "DM_STS_Checking", "Checking: %d of %d units"},
+    TLangKey{DM, "DM_STS_Upgrading", "Upgrading: %d of %d units"},
+    TLangKey{DM, "DM_STS_Auditing", "Auditing: %d of %d units"},
+    TLangKey{DM, "DM_STS_Discovering", "Discovery: %d units found"},
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "dataset/DataSet.h"
 #include "shell/IPNodeGrid.h"
+#include "shell/NodeIDProposal.h"
 #include "shell/ProjectDefaults.h"
 
 namespace {
@@ -68,4 +69,46 @@ TEST(ProjectDefaults, FullRangesMoveOnInsteadOfProposingATakenNumber) {
   EXPECT_EQ(NextFreeNodeID(p, ipntGL), 202);
   for (int h = 202; h <= 254; ++h) AddUnit(p, 1000 + h, ipntDS, "127.0.1." + std::to_string(h));
   EXPECT_EQ(NextFreeIP(p), "");  // the segment is full
+}
+
+// Add's proposed node ID follows the new row's type until the user types one.
+TEST(ProjectDefaults, ProposedNodeIDFollowsTheNewRowsType) {
+  TProject p;
+  AddUnit(p, 1, ipntCS, "127.0.1.1");
+  AddUnit(p, 201, ipntGL, "127.0.1.201");
+  TMyADODataSet ds;
+  DeclareIPNodeFields(ds);
+  TNodeIDProposal proposal(ds, [&p] { return &p; });
+  bool propose = true;
+  ds.OnNewRecord = [&](TMyADODataSet& d) {
+    if (!propose) return;
+    ProposeIPNodeRow(d, p, ipntNone);
+    proposal.Proposed();
+  };
+  ds.CreateDataSet();
+  auto id = [&] { return ds.FieldByName("NodeID").AsString(); };
+  auto type = [&](uint8_t t) { ds.FieldByName("NodeType").SetAsInteger(t); };
+
+  ds.Append();
+  EXPECT_EQ(id(), "2");
+  type(ipntGL);
+  EXPECT_EQ(id(), "202");
+  type(ipntDS);
+  EXPECT_EQ(id(), "2");
+  ds.FieldByName("NodeID").SetAsString("9");  // typed: stays whatever the type
+  type(ipntGL);
+  EXPECT_EQ(id(), "9");
+  ds.Cancel();
+
+  // A row not proposed (a copy, a posted row being edited) keeps its ID.
+  propose = false;
+  ds.Append();
+  ds.FieldByName("NodeID").SetAsString("5");
+  type(ipntGL);
+  EXPECT_EQ(id(), "5");
+  ds.Post();
+  ds.Edit();
+  type(ipntDS);
+  EXPECT_EQ(id(), "5");
+  ds.Cancel();
 }

@@ -1,5 +1,7 @@
 // The table download, all-resources and firmware upgrade windows, driven
 // through their buttons against a simulated installation on 127.74.<n>.x.
+#include <algorithm>
+
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
@@ -14,6 +16,7 @@
 #include "engines/TableVerdict.h"
 #include "model/Project.h"
 #include "net/NetRuntime.h"
+#include "shell/RunProgress.h"
 #include "ui/download/BaseResDownloadForm.h"
 #include "ui/download/FirmwareDownloadForm.h"
 #include "ui/download/UpgradeSelForm.h"
@@ -131,8 +134,11 @@ private slots:
     QCOMPARE(Sync(f, 1), QString("Unchecked"));
 
     Tick(f, {1, 3, 4});
+    std::vector<std::string> status;  // what the main window's status bar would show
+    SetRunProgressSink([&](const std::string& line) { status.push_back(line); });
     Click(f.Button("DM_Btn_Start"));
     QVERIFY(f.Timer().isActive());
+    QCOMPARE(RunProgressLine(), std::string("Downloading: 0 of 3 units"));
     QVERIFY(!f.Button("DM_Btn_Start")->isEnabled() && !f.Button("DM_Btn_Check")->isEnabled());
     QVERIFY(f.Button("DM_Btn_Stop")->isEnabled());
     QCOMPARE(Sync(f, 4), QString("Downloading"));
@@ -145,6 +151,9 @@ private slots:
     }
     QCOMPARE(Sync(f, 4), QString("Unsynchronized"));
     QCOMPARE(Brief(f, 4), QString("Request Send Fail!"));
+    // The two reachable units end long before the silent one's retries.
+    QVERIFY(std::find(status.begin(), status.end(), "Downloading: 2 of 3 units") != status.end());
+    QCOMPARE(status.back(), std::string());  // cleared when the run is over
     QCOMPARE(Sync(f, 5), QString("Unchecked"));  // not selected
     QVERIFY(f.Button("DM_Btn_Start")->isEnabled() && !f.Button("DM_Btn_Stop")->isEnabled());
 
@@ -152,7 +161,10 @@ private slots:
     Click(f.Button("DM_Btn_UnSelAll"));
     Tick(f, {1, 3});
     Click(f.Button("DM_Btn_Check"));
+    QCOMPARE(RunProgressLine(), std::string("Checking: 0 of 2 units"));
     QTRY_VERIFY_WITH_TIMEOUT(!f.Timer().isActive(), 15000);
+    QCOMPARE(RunProgressLine(), std::string());
+    SetRunProgressSink(nullptr);
     for (int id : {1, 3}) {
       QCOMPARE(Sync(f, id), QString("Synchronized"));
       QVERIFY2(Brief(f, id).startsWith("Update time:"), qPrintable(Brief(f, id)));
@@ -185,8 +197,10 @@ private slots:
     QVERIFY(f.Timer().isActive());
     QVERIFY(!f.close());
     QVERIFY(f.isVisible());
+    QCOMPARE(RunProgressLine(), std::string("Downloading: 0 of 1 units"));
     Click(f.Button("DM_Btn_Stop"));
     QVERIFY(!f.Timer().isActive());
+    QCOMPARE(RunProgressLine(), std::string());
     QCOMPARE(Sync(f, 5), QString("Downloading"));  // rows keep what they showed last
     QVERIFY(f.close());
     QVERIFY(!f.isVisible());
@@ -363,6 +377,7 @@ private slots:
     QCOMPARE(text(5, TFirmwareDownloadForm::colSync), QString("Synchronized"));
     QCOMPARE(site.Sim->Version(site.IPOf(6)), std::string("V4.2"));
     QTRY_COMPARE_WITH_TIMEOUT(text(8, TFirmwareDownloadForm::colSync), QString("Installing"), 10000);
+    QCOMPARE(RunProgressLine(), std::string("Upgrading: 3 of 4 units"));
     QCOMPARE(f->Bar(row(8))->value(), 100);  // the image is sent; not "Downloading 99 %"
     QVERIFY(f->Timer().isActive());  // unit 8 still runs
 

@@ -14,6 +14,7 @@
 
 #include "devsim/DevSim.h"
 #include "devsim/DiscoveryResponder.h"
+#include "model/ProjectGenerator.h"
 #include "ui/project/BatchIPAssignForm.h"
 #include "ui/project/IPNodeConfigFrame.h"
 #include "ui/project/ProjectContentFrame.h"
@@ -154,6 +155,11 @@ private slots:
     // Add proposes the next free node ID and the next free host of the units' subnet.
     QCOMPARE(f.Frame.Data().FieldByName("NodeID").AsString(), std::string("4"));
     QCOMPARE(f.Frame.Data().FieldByName("IP").AsString(), Addr(2, 4));
+    // Choosing the type first re-proposes the ID: guard units number from their own base.
+    QVERIFY(f.Model()->setData(f.At(3, "NodeType"), 1, TDataSetModel::ChoiceIndexRole));
+    QCOMPARE(f.Frame.Data().FieldByName("NodeID").AsString(), std::to_string(kGUBase + 1));
+    QVERIFY(f.Model()->setData(f.At(3, "NodeType"), 2, TDataSetModel::ChoiceIndexRole));
+    QCOMPARE(f.Frame.Data().FieldByName("NodeID").AsString(), std::string("4"));
     QVERIFY(f.Set(3, "NodeID", "2"));
     f.Frame.QueryLeave();
     QCOMPARE(f.Boxes.Texts(), std::vector<std::string>{"Node 2, Node ID '2': This node ID already exists!"});

@@ -9,6 +9,7 @@
 #include "library/DevicePage.h"
 #include "library/ViewManager.h"
 #include "ui/widgets/QtText.h"
+#include "ui/widgets/WindowKeys.h"
 
 namespace {
 enum { colName, colVersion, colID, colCount };
@@ -35,6 +36,7 @@ TDevViewSelForm::TDevViewSelForm(const std::vector<TViewFile*>& views, QWidget* 
   auto* bar = new QHBoxLayout;
   bar->addStretch(1);
   bar->addWidget(FOk);
+  AddCancelButton(this, bar);
   auto* lay = new QVBoxLayout(this);
   lay->addWidget(FTable);
   lay->addLayout(bar);

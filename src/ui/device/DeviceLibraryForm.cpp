@@ -14,6 +14,7 @@
 #include "library/ViewManager.h"
 #include "model/Utility.h"
 #include "ui/widgets/QtText.h"
+#include "ui/widgets/WindowKeys.h"
 
 namespace {
 enum { colClass, colType, colVersion, colName, colID, colCount };
@@ -50,6 +51,7 @@ TDeviceLiberayForm::TDeviceLiberayForm(QWidget* parent)
   FImport->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
   FRemove->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
   connect(FImport, &QPushButton::clicked, this, [this] { RunUserCommand([this] { Btn_ImportClick(); }); });
+  BindButtonKey(FRemove, "DM_Btn_Remove");
   connect(FRemove, &QPushButton::clicked, this, [this] { RunUserCommand([this] { Btn_RemoveClick(); }); });
   connect(FClose, &QPushButton::clicked, this, &QDialog::accept);
   // With a library of the user's own, shipped views are listed but stay.

@@ -17,6 +17,7 @@
 #include "ui/device/PropertyGrid.h"
 #include "ui/project/ContentFrame.h"
 #include "ui/widgets/QtText.h"
+#include "ui/widgets/WindowKeys.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ TDeviceValuePage::TDeviceValuePage(TParamType kind, int captionWidth, QWidget* p
   FStoreTimer.setInterval(0);
   connect(&FStoreTimer, &QTimer::timeout, this, [this] { StoreNow(); });
 
+  BindButtonKey(FUpload, "DM_Btn_Upload");
   connect(FUpload, &QToolButton::clicked, this, [this] { StartUpload(); });
   connect(FDownloadAll, &QToolButton::clicked, this, [this] { StartDownloadAll(); });
   connect(FDownloadModified, &QToolButton::clicked, this, [this] { StartDownloadModified(); });

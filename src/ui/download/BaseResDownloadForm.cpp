@@ -16,6 +16,8 @@
 #include "ui/download/SyncDisplay.h"
 #include "ui/widgets/ButtonRow.h"
 #include "ui/widgets/QtText.h"
+#include "shell/RunProgress.h"
+#include "ui/widgets/StatusProgress.h"
 
 namespace {
 
@@ -163,6 +165,7 @@ void TBaseResDownloadForm::SetIdle(bool idle) {
     Button(key)->setEnabled(idle);
   Button("DM_Btn_Stop")->setEnabled(!idle);
   Button("DM_Btn_RetryFailed")->setEnabled(idle && FSession && FSession->AnyFailed());
+  ShowRunProgress(this, FSession ? RunProgressText(*FSession) : std::string());
 }
 
 void TBaseResDownloadForm::SelectAll(bool on) {
@@ -227,6 +230,7 @@ void TBaseResDownloadForm::TimerTick() {
   bool busy = true;
   RunUserCommand([&] { busy = FSession->Tick(); });
   ShowRows();
+  ShowRunProgress(this, RunProgressText(*FSession));
   if (busy) return;
   FTimer.stop();
   SetIdle(true);

@@ -15,6 +15,8 @@
 #include "ui/download/UpgradeSelForm.h"
 #include "ui/widgets/ButtonRow.h"
 #include "ui/widgets/QtText.h"
+#include "shell/RunProgress.h"
+#include "ui/widgets/StatusProgress.h"
 
 namespace {
 
@@ -182,6 +184,7 @@ void TFirmwareDownloadForm::TimerTick() {
     running = FList.Tick();
     ShowRows();
   }
+  ShowRunProgress(this, RunProgressText(FList));
   if (!running) FTimer.stop();
 }
 
@@ -210,6 +213,7 @@ bool TFirmwareDownloadForm::QueryClose() {
 
 void TFirmwareDownloadForm::closeEvent(QCloseEvent* e) {
   QueryClose();
+  ShowRunProgress(this, {});  // a hidden window's upgrades are not polled
   QDialog::closeEvent(e);
 }
 

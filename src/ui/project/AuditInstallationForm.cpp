@@ -24,6 +24,8 @@
 #include "shell/AuditReport.h"
 #include "ui/widgets/ButtonRow.h"
 #include "ui/widgets/QtText.h"
+#include "shell/RunProgress.h"
+#include "ui/widgets/StatusProgress.h"
 
 namespace {
 
@@ -177,6 +179,7 @@ void TAuditInstallationForm::TimerTick() {
   if (!FAudit) return;
   const bool busy = FAudit->Tick();
   ShowUnits();
+  ShowRunProgress(this, RunProgressText(*FAudit));
   if (!busy) {
     FTimer.stop();
     SetIdle(true);
@@ -213,6 +216,7 @@ void TAuditInstallationForm::SetIdle(bool idle) {
   for (const char* key : {"DM_Btn_SelAll", "DM_Btn_UnSelAll", "DM_AUD_Start"}) Button(key)->setEnabled(idle);
   Button("DM_AUD_Stop")->setEnabled(!idle);
   Button("DM_AUD_Export")->setEnabled(idle && FAudit && !FAudit->Units().empty());
+  ShowRunProgress(this, FAudit ? RunProgressText(*FAudit) : std::string());
 }
 
 void TAuditInstallationForm::ExportClicked() {

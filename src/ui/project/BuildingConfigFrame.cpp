@@ -9,6 +9,7 @@
 #include "shell/BuildingEdit.h"
 #include "ui/project/StationListBase.h"
 #include "ui/widgets/QtText.h"
+#include "ui/widgets/WindowKeys.h"
 
 namespace {
 TBuildingRow RowOf(TMyADODataSet& ds) {
@@ -48,6 +49,7 @@ TBuildingConfigFrame::TBuildingConfigFrame(QWidget* parent)
   lay->addLayout(buttons);
   connect(FAdd, &QPushButton::clicked, this, [this] { RunUserCommand([this] { AddRow(); }); });
   connect(FEdit, &QPushButton::clicked, this, [this] { RunUserCommand([this] { EditRow(); }); });
+  BindButtonKey(FDelete, "DM_Btn_Delete");
   connect(FDelete, &QPushButton::clicked, this, [this] { RunUserCommand([this] { DeleteRow(); }); });
   connect(FGrid->Model(), &QAbstractItemModel::modelReset, this, [this] { UpdateButtons(); });
   connect(FGrid->Model(), &QAbstractItemModel::rowsInserted, this, [this] { UpdateButtons(); });

@@ -20,6 +20,8 @@
 #include "ui/widgets/ButtonRow.h"
 #include "ui/widgets/DataSetGrid.h"
 #include "ui/widgets/QtText.h"
+#include "shell/RunProgress.h"
+#include "ui/widgets/StatusProgress.h"
 
 namespace {
 const char* const kProjectButtons[] = {"DM_Btn_Add",         "DM_Btn_Edit",      "DM_Btn_Delete",
@@ -40,7 +42,10 @@ TIPNodeConfigFrame::TIPNodeConfigFrame(QWidget* parent)
     d.FieldByName("State").SetAsInteger(irsUnchecked);
     if (FMode.Building) d.FieldByName("Building").SetAsString(FMode.BuildingID);
     // Add proposes the next free node ID and host of the project's subnet.
-    if (FProposeNew && FProject) ProposeIPNodeRow(d, *FProject, ipntNone);
+    if (FProposeNew && FProject) {
+      ProposeIPNodeRow(d, *FProject, ipntNone);
+      FIDProposal.Proposed();
+    }
   };
   FData.CreateDataSet();
   FGrid->OnValidate = [this](TMyADODataSet& d, bool) {
@@ -70,7 +75,8 @@ TIPNodeConfigFrame::TIPNodeConfigFrame(QWidget* parent)
   FUpdateTimer.setInterval(500);
   connect(&FOnlineTimer, &QTimer::timeout, this, [this] {
     RunUserCommand([this] {
-      if (!FCheckRun || !FCheckRun->Tick()) FinishCheckOnline();
+      if (!FCheckRun || !FCheckRun->Tick()) return FinishCheckOnline();
+      ShowRunProgress(this, RunProgressText(TRunKind::Check, {size_t(FCheckRun->FCurrindex), size_t(NodeCount())}));
     });
   });
   connect(&FUpdateTimer, &QTimer::timeout, this, [this] {
@@ -351,6 +357,7 @@ void TIPNodeConfigFrame::CheckOnline() {
 void TIPNodeConfigFrame::FinishCheckOnline() {
   FOnlineTimer.stop();
   FCheckRun.reset();
+  ShowRunProgress(this, {});
   FIndicator->Stop();
   if (FMode.Building) {
     // The building grid opens its transceiver per run.

@@ -13,6 +13,7 @@
 #include "model/DeviceNode.h"
 #include "net/IPNodeSearch.h"
 #include "shell/IPNodeGrid.h"
+#include "shell/NodeIDProposal.h"
 #include "shell/UpdateIP.h"
 #include "ui/widgets/ContentPage.h"
 
@@ -118,6 +119,7 @@ private:
   TIPNodeGridMode FMode;
   bool FProposeNew = false;  // the row being appended comes from Add
   TMyADODataSet FData;
+  TNodeIDProposal FIDProposal{FData, [this] { return FProject; }};  // follows the new row's type
   TDataSetGrid* FGrid;
   TActivityIndicator* FIndicator;
   TButtonRow* FBar = nullptr;  // owned by the frame's layout

@@ -14,6 +14,8 @@
 #include "ui/widgets/ButtonRow.h"
 #include "ui/widgets/DataSetGrid.h"
 #include "ui/widgets/QtText.h"
+#include "shell/RunProgress.h"
+#include "ui/widgets/StatusProgress.h"
 
 namespace {
 std::vector<TGridColumn> DiscoveryColumns() {
@@ -147,11 +149,13 @@ void TIPNodeDiscoveryForm::EndWait() {
   FIndicator->Stop();
   SetActionsEnabled(true);
   FWait = TWait::None;
+  ShowRunProgress(this, {});
   emit Idle();
 }
 
 void TIPNodeDiscoveryForm::OnTick() {
   const uint32_t elapsed = GetTickSec(FStartTick);
+  if (FWait == TWait::Scan) ShowRunProgress(this, RunProgressText(TRunKind::Discovery, {size_t(FData.GetRecordCount())}));
   if (FWait == TWait::Scan && elapsed >= static_cast<uint32_t>(kScanMs)) EndWait();
   if (FWait == TWait::NodeID && elapsed >= static_cast<uint32_t>(kNodeIDWaitMs)) {
     FPending.reset();  // the row stays offline

@@ -6,6 +6,7 @@
 
 #include "ui/widgets/DataSetGrid.h"
 #include "ui/widgets/QtText.h"
+#include "ui/widgets/WindowKeys.h"
 
 TSelectVResForm::TSelectVResForm(QWidget* parent)
     : QDialog(parent), FGrid(new TDataSetGrid(this)), FOK(new QPushButton(this)) {
@@ -39,6 +40,7 @@ TSelectVResForm::TSelectVResForm(QWidget* parent)
   auto* bar = new QHBoxLayout;
   bar->addStretch(1);
   bar->addWidget(FOK);
+  AddCancelButton(this, bar);
   lay->addLayout(bar);
   connect(FOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(FGrid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);

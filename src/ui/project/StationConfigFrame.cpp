@@ -8,6 +8,7 @@
 #include "ui/widgets/ActivityIndicator.h"
 #include "ui/widgets/DataSetGrid.h"
 #include "ui/widgets/QtText.h"
+#include "ui/widgets/WindowKeys.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ TStationConfigFrame::TStationConfigFrame(uint8_t deviceNodeType, QWidget* parent
 
   FTimer.setInterval(100);
   connect(&FTimer, &QTimer::timeout, this, [this] { CheckTick(); });
+  BindButtonKey(FCheckButton, "DM_Btn_CheckOnline");
   connect(FCheckButton, &QPushButton::clicked, this, [this] { RunUserCommand([this] { CheckOnline(); }); });
   ApplyLanguage();
 }

@@ -6,6 +6,7 @@
 #include "model/Project.h"
 #include "ui/widgets/ActivityIndicator.h"
 #include "ui/widgets/QtText.h"
+#include "ui/widgets/WindowKeys.h"
 
 TStationListFrame::TStationListFrame(TRowSet set, QWidget* parent)
     : TStationTableFrame(set, parent),
@@ -21,6 +22,7 @@ TStationListFrame::TStationListFrame(TRowSet set, QWidget* parent)
   FLayout->addLayout(buttons);
   FTimer->setInterval(100);
   connect(FTimer, &QTimer::timeout, this, [this] { RunUserCommand([this] { Tick(); }); });
+  BindButtonKey(FCheckBtn, "DM_Btn_CheckOnline");
   connect(FCheckBtn, &QPushButton::clicked, this, [this] { RunUserCommand([this] { CheckOnline(); }); });
   ApplyLanguage();
 }

@@ -22,6 +22,7 @@
 #include "i18n/Messages.h"
 #include "i18n/Notice.h"
 #include "shell/ProjectTreeStatus.h"
+#include "shell/RunProgress.h"
 #include "shell/Version.h"
 #include "ui/device/DeviceLibraryForm.h"
 #include "ui/download/FirmwareDownloadForm.h"
@@ -29,6 +30,7 @@
 #include "ui/project/ProjectTreeModel.h"
 #include "ui/project/ProjectViewFrame.h"
 #include "ui/widgets/QtText.h"
+#include "ui/widgets/WindowKeys.h"
 
 namespace {
 const char* const kProjectFilter = "Project File (*.pf);;All File (*)";
@@ -116,12 +118,20 @@ TDM_MainForm::TDM_MainForm(TAppPaths paths, TMainWindowHooks hooks, QWidget* par
   bar->addSeparator();
   bar->addAction(FActions[TMainMenuItem::DeviceLibrary]);
   FNodeStatus->setObjectName("NodeStatus");
+  auto* runs = new QLabel(this);  // the long runs of every window, beside the node
+  runs->setObjectName("RunProgress");
+  statusBar()->addPermanentWidget(runs);
   statusBar()->addPermanentWidget(FNodeStatus);
+  SetRunProgressSink([runs](const std::string& line) { runs->setText(Q(line)); });
   SetStatusNoticeSink([this](const std::string& text) { statusBar()->showMessage(Q(text), 10000); });
+  new TWindowKeyboard(this);  // Alt letters for the buttons of every window
   resize(1180, 760);
 }
 
-TDM_MainForm::~TDM_MainForm() { SetStatusNoticeSink(nullptr); }
+TDM_MainForm::~TDM_MainForm() {
+  SetStatusNoticeSink(nullptr);
+  SetRunProgressSink(nullptr);
+}
 
 QString TDM_MainForm::NodeStatus() const { return FNodeStatus->text(); }
 

@@ -131,18 +131,23 @@ int TDataSetGrid::CurrentRow() const {
 bool TDataSetGrid::UserPost(bool includeInsert) {
   TMyADODataSet* ds = DataSet();
   if (!ds || !ds->Active()) return true;
+  // An open cell editor holds the latest text: hand it over first (its first
+  // typed text is what puts an untouched row into edit).
+  CommitEditor();
   TDataSetState s = ds->State();
   if (s != TDataSetState::dsEdit && !(includeInsert && s == TDataSetState::dsInsert)) return true;
-  // An open cell editor holds the latest text: hand it over first.
-  if (state() == QAbstractItemView::EditingState)
-    if (QWidget* ed = indexWidget(currentIndex())) {
-      commitData(ed);
-      closeEditor(ed, QAbstractItemDelegate::NoHint);
-    }
   bool ok = RunUserCommand([ds] { ds->CheckBrowseMode(); });
   FRefused = !ok;
   if (!ok) SyncViewToDataSet(ds->ViewCurrentRow());
   return ok;
+}
+
+void TDataSetGrid::CommitEditor() {
+  if (state() != QAbstractItemView::EditingState) return;
+  if (QWidget* ed = indexWidget(currentIndex())) {
+    commitData(ed);
+    closeEditor(ed, QAbstractItemDelegate::NoHint);
+  }
 }
 
 bool TDataSetGrid::PendingRefused() const {

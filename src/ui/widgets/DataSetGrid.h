@@ -74,6 +74,8 @@ public:
   bool PostPending();
   // Posts a pending edit of an existing row; a new row stays pending.
   bool PostPendingEdit();
+  // Hands an open cell editor's text to its row, without posting it.
+  void CommitEditor();
   // Makes view row `row` current, posting the row being left; false when
   // the post was refused (the grid stays on the pending row).
   bool MoveTo(int row);

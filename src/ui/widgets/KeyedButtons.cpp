@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "ui/widgets/QtText.h"
+#include "ui/widgets/WindowKeys.h"
 
 QPushButton* TKeyedButtons::Add(QWidget* owner, const char* captionKey) {
   auto* b = new QPushButton(L(captionKey), owner);
   b->setAutoDefault(false);
   FButtons.push_back({captionKey, b});
+  BindButtonKey(b, captionKey);
   return b;
 }
 
