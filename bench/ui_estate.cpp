@@ -47,6 +47,7 @@ struct TEstate {
   std::unique_ptr<TUiInstall> Inst;
   std::string Root, File;
   TAppPaths Paths;
+  IMessageBoxes* Boxes = nullptr;
 };
 TEstate gEstate;
 
@@ -177,9 +178,20 @@ void BM_DownloadWindowTimer(benchmark::State& st) {
     f.show();
     f.SelectAll(true);
     Settle();
+    // The project check at Start may warn (a generated estate is not a
+    // finished installation): download anyway, as the user would.
+    TScriptedMessageBoxes boxes;
+    boxes.QueueAnswer(TYNCAnswer::Yes);
+    SetMessageBoxes(&boxes);
     const double cpu0 = ThreadCpuSeconds();
     auto t0 = Clock::now();
     f.StartClicked();
+    SetMessageBoxes(gEstate.Boxes);
+    if (!f.Timer().isActive()) {
+      for (const auto& t : boxes.Texts()) std::printf("%s\n", t.c_str());
+      st.SkipWithError("the download did not start");
+      return;
+    }
     int ticks = 0;
     QObject::connect(&f.Timer(), &QTimer::timeout, [&] { ++ticks; });
     while (f.Timer().isActive() && Seconds(t0) < 300) {
@@ -239,6 +251,7 @@ int main(int argc, char** argv) {
   runtime.Lib.LoadLibrary(gEstate.Paths.LibPath);
   TScriptedMessageBoxes boxes;
   SetMessageBoxes(&boxes);
+  gEstate.Boxes = &boxes;
   TSilentDevices devices;
   SetDeviceExchangeOverride(&devices);
 
