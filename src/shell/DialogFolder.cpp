@@ -46,7 +46,10 @@ std::string DialogStartFolder(const std::string& iniFileName, const std::string&
   const bool saving = purpose == TDialogPurpose::Save;
   if (std::string last = LastFolder(iniFileName, ""); !last.empty() && (!saving || probe.IsWritable(last)))
     return last;
-  if (!saving || probe.IsWritable(projectDir)) return projectDir;
+  // A project folder not made yet counts as writable where it would be made.
+  const bool projectWritable =
+      probe.IsWritable(projectDir) || (!IsFolder(projectDir) && probe.IsWritable(fs::path(projectDir).parent_path().string()));
+  if (!saving || projectWritable) return projectDir;
   std::string docs = UserDocumentsFolder(probe);
   return docs.empty() ? projectDir : docs;
 }

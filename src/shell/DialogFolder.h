@@ -9,8 +9,8 @@
 enum class TDialogPurpose { Open, Save };
 
 // The last folder used (for saving only while it can be written), else the
-// program's project folder (for saving only while it can be written), else
-// the user's documents folder (UserDocumentsFolder).
+// program's project folder (for saving only while it, or the folder it would
+// be made in, can be written), else the user's documents folder.
 std::string DialogStartFolder(const std::string& iniFileName, const std::string& projectDir, TDialogPurpose purpose,
                               const TUserFolderProbe& probe);
 
