@@ -1,8 +1,5 @@
 #include "ui/download/SyncDisplay.h"
 
-#include <QApplication>
-#include <QPalette>
-#include <QProgressBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTableWidgetItem>
@@ -77,18 +74,6 @@ void ShowVerdict(QTableWidgetItem* item, const TTableCheck& check) {
   item->setToolTip(text);
   item->setForeground(colour.isValid() ? QBrush(colour) : QBrush());
   item->setData(Qt::UserRole, static_cast<int>(check.Verdict));
-}
-
-void SetBarColour(QProgressBar* bar, int colour) {
-  if (!bar) return;
-  const char* name = colour == bcGreen ? "green" : colour == bcRed ? "red" : "";
-  if (bar->property("barColour").toString() == name) return;
-  bar->setProperty("barColour", QString(name));
-  // The chunk is drawn in the palette's highlight colour.
-  QPalette pal = QApplication::palette(bar);
-  if (colour == bcGreen) pal.setColor(QPalette::Highlight, QColor(0x2e, 0x9e, 0x3e));
-  if (colour == bcRed) pal.setColor(QPalette::Highlight, QColor(0xd0, 0x30, 0x30));
-  bar->setPalette(pal);
 }
 
 void SetUnitCells(QTableWidget* grid, int row, int32_t nodeID, const std::string& ip, const std::string& name) {
