@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -47,6 +48,7 @@ struct TEstate {
   std::unique_ptr<TUiInstall> Inst;
   std::string Root, File;
   TAppPaths Paths;
+  IMessageBoxes* Boxes = nullptr;
 };
 TEstate gEstate;
 
@@ -177,14 +179,41 @@ void BM_DownloadWindowTimer(benchmark::State& st) {
     f.show();
     f.SelectAll(true);
     Settle();
+    // The project check at Start may warn (a generated estate is not a
+    // finished installation): download anyway, as the user would.
+    TScriptedMessageBoxes boxes;
+    boxes.QueueAnswer(TYNCAnswer::Yes);
+    SetMessageBoxes(&boxes);
+    // The timer's own work, measured around each tick: the form's tick and
+    // the repaint of the grid's cells in view (Qt would repaint only the
+    // changed ones among them).
+    QObject::disconnect(&f.Timer(), &QTimer::timeout, &f, nullptr);
+    double tickCpu = 0;
+    int ticks = 0;
+    // The main thread sleeps in the event loop between ticks, as in the
+    // program (processEvents with a time-out returns at once when nothing is
+    // waiting: a loop of it spins and would be measured instead).
+    QEventLoop loop;
+    QObject::connect(&f.Timer(), &QTimer::timeout, &f, [&] {
+      const double c0 = ThreadCpuSeconds();
+      f.TimerTick();
+      f.Grid()->viewport()->repaint();
+      tickCpu += ThreadCpuSeconds() - c0;
+      ++ticks;
+      if (!f.Timer().isActive()) loop.quit();
+    });
     const double cpu0 = ThreadCpuSeconds();
     auto t0 = Clock::now();
     f.StartClicked();
-    int ticks = 0;
-    QObject::connect(&f.Timer(), &QTimer::timeout, [&] { ++ticks; });
-    while (f.Timer().isActive() && Seconds(t0) < 300) {
-      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double startCpu = ThreadCpuSeconds() - cpu0;
+    SetMessageBoxes(gEstate.Boxes);
+    if (!f.Timer().isActive()) {
+      for (const auto& t : boxes.Texts()) std::printf("%s\n", t.c_str());
+      st.SkipWithError("the download did not start");
+      return;
     }
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+    loop.exec();
     const double wall = Seconds(t0), cpu = ThreadCpuSeconds() - cpu0;
     if (f.Timer().isActive()) {
       f.StopClicked();
@@ -194,8 +223,10 @@ void BM_DownloadWindowTimer(benchmark::State& st) {
     for (int r = 0; r < f.Grid()->rowCount(); ++r)
       done += f.Grid()->item(r, TBaseResDownloadForm::colSync)->text() == "Synchronized";
     st.SetIterationTime(wall);
-    st.counters["core_share_pct"] = 100.0 * cpu / wall;
-    st.counters["ms_per_tick"] = ticks ? 1000.0 * cpu / ticks : 0;
+    st.counters["main_thread_pct"] = 100.0 * cpu / wall;  // everything: Start, ticks, the event loop
+    st.counters["start_ms"] = 1000.0 * startCpu;         // starting the 2064 workers
+    st.counters["timer_pct"] = 100.0 * tickCpu / wall;
+    st.counters["ms_per_tick"] = ticks ? 1000.0 * tickCpu / ticks : 0;
     st.counters["rows"] = f.Grid()->rowCount();
     st.counters["synchronized"] = done;
   }
@@ -239,6 +270,7 @@ int main(int argc, char** argv) {
   runtime.Lib.LoadLibrary(gEstate.Paths.LibPath);
   TScriptedMessageBoxes boxes;
   SetMessageBoxes(&boxes);
+  gEstate.Boxes = &boxes;
   TSilentDevices devices;
   SetDeviceExchangeOverride(&devices);
 
@@ -255,8 +287,10 @@ int main(int argc, char** argv) {
   ratio("BM_SwitchToProjectUnitGrid", "BM_TableViewFill/2064", "goal <= 2x");
   ratio("BM_SwitchBetweenUnits", "BM_TableViewFill/32", "goal <= 2x");
   if (auto d = rep.Counters.find("BM_DownloadWindowTimer"); d != rep.Counters.end())
-    std::printf("download window, %.0f rows: %.1f%% of one core, %.1f ms per tick, %.0f synchronized (goal <= 10%%)\n",
-                d->second["rows"], d->second["core_share_pct"], d->second["ms_per_tick"], d->second["synchronized"]);
+    std::printf("download window, %.0f rows: timer %.1f%% of one core (%.1f ms per tick; goal <= 10%%), main thread "
+                "%.1f%% (starting the workers %.0f ms), %.0f synchronized\n",
+                d->second["rows"], d->second["timer_pct"], d->second["ms_per_tick"], d->second["main_thread_pct"],
+                d->second["start_ms"], d->second["synchronized"]);
   SetDeviceExchangeOverride(nullptr);
   SetMessageBoxes(nullptr);
   gEstate.Inst.reset();

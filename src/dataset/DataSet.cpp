@@ -53,10 +53,21 @@ TMyBooleanField& TMyADODataSet::AddBooleanField(const std::string& name) {
   return static_cast<TMyBooleanField&>(AddField(std::make_unique<TMyBooleanField>(name)));
 }
 
+namespace {
+// Field names compare as ASCII without case. A grid fill looks up every field
+// of every row by name: no copy is made for the comparison.
+bool SameFieldName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+}  // namespace
+
 TField* TMyADODataSet::FindField(const std::string& name) const {
-  std::string key = LangKeyFold(name);
   for (const auto& f : FFields)
-    if (LangKeyFold(f->FieldName()) == key) return f.get();
+    if (SameFieldName(f->FieldName(), name)) return f.get();
   return nullptr;
 }
 

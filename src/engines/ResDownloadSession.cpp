@@ -1,5 +1,7 @@
 #include "engines/ResDownloadSession.h"
 
+#include <algorithm>
+
 #include "engines/EngineRuntime.h"
 #include "model/Project.h"
 #include "net/FileTransceiver.h"
@@ -15,8 +17,10 @@ TResDownloadSession::TResDownloadSession(TProject& project, std::vector<TTableKi
     r.ID = n->ID;
     r.Progress.assign(FChain.size(), 0);
     r.Checks.assign(FChain.size(), TTableCheck{});
+    FRowIndex.emplace(r.ID, FRows.size());
     FRows.push_back(std::move(r));
   }
+  FChangedMark.assign(FRows.size(), 0);
 }
 
 TResDownloadSession::~TResDownloadSession() {
@@ -32,9 +36,22 @@ TResDownloadSession::~TResDownloadSession() {
 void TResDownloadSession::SetTransceiver(std::unique_ptr<TFileTransceiver> t) { FTransceiver = std::move(t); }
 
 TResGridRow* TResDownloadSession::RowByID(const std::string& id) {
-  for (auto& r : FRows)
-    if (r.ID == id) return &r;
-  return nullptr;
+  auto it = FRowIndex.find(id);
+  return it == FRowIndex.end() ? nullptr : &FRows[it->second];
+}
+
+void TResDownloadSession::MarkChanged(size_t row) {
+  if (FChangedMark[row]) return;
+  FChangedMark[row] = 1;
+  FChanged.push_back(static_cast<int>(row));
+}
+
+std::vector<int> TResDownloadSession::TakeChangedRows() {
+  std::vector<int> rows;
+  rows.swap(FChanged);
+  for (int r : rows) FChangedMark[static_cast<size_t>(r)] = 0;
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 bool TResDownloadSession::Running() const { return FRun && FRun->Busy(); }
@@ -109,14 +126,21 @@ TResStartResult TResDownloadSession::StartRows(TResWorkType work, bool clearAll,
 }
 
 void TResDownloadSession::ShowRunRows() {
+  // Ten times a second over every unit: only a row that differs is copied
+  // and listed, so the window's work follows what changed.
   for (const auto& rr : FRun->Rows()) {
-    TResGridRow* r = RowByID(rr.RefID);
-    if (!r) continue;
-    r->Sync = rr.Sync;
-    r->Progress = rr.Progress;
-    r->Checks = rr.Checks;
-    r->Brief = rr.Brief;
-    r->Failed = rr.Failed;
+    auto it = FRowIndex.find(rr.RefID);
+    if (it == FRowIndex.end()) continue;
+    TResGridRow& r = FRows[it->second];
+    if (r.Sync == rr.Sync && r.Progress == rr.Progress && r.Checks == rr.Checks && r.Brief == rr.Brief &&
+        r.Failed == rr.Failed)
+      continue;
+    r.Sync = rr.Sync;
+    r.Progress = rr.Progress;
+    r.Checks = rr.Checks;
+    r.Brief = rr.Brief;
+    r.Failed = rr.Failed;
+    MarkChanged(it->second);
   }
 }
 

@@ -6,6 +6,7 @@
 // AllResourcesChain(). The window's timer calls Tick every 100 ms.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engines/DownloadPlan.h"
@@ -47,6 +48,9 @@ public:
   bool AnyFailed() const;
   // Shows the workers' states in the rows; true while the run goes on.
   bool Tick();
+  // The rows whose Sync, Progress, Checks, Brief or Failed changed since the
+  // last call, in row order: a window redraws only those on its timer.
+  std::vector<int> TakeChangedRows();
   // Stops the run (downloads in progress are cancelled); rows keep what they showed.
   void Stop();
 
@@ -74,6 +78,7 @@ private:
   template <class TTake>
   TResStartResult StartRows(TResWorkType work, bool clearAll, TTake take);
   void ShowRunRows();
+  void MarkChanged(size_t row);
 
   TProject& FProject;
   std::vector<TTableKind> FChain;
@@ -81,5 +86,8 @@ private:
   std::unique_ptr<TFileTransceiver> FTransceiver;
   std::unique_ptr<TResRun> FRun;
   std::vector<TResGridRow> FRows;
+  std::unordered_map<std::string, size_t> FRowIndex;  // by ID
+  std::vector<char> FChangedMark;  // per row: listed in FChanged
+  std::vector<int> FChanged;
   TResWorkType FWork = rwtNone;
 };

@@ -20,6 +20,7 @@ enum TTableVerdict : uint8_t {
 struct TTableCheck {
   TTableVerdict Verdict = tvNone;
   std::string Error;  // tvError: the engine's message
+  bool operator==(const TTableCheck&) const = default;
 };
 
 // The verdict of a checker that has ended (rcsDone or rcsError).

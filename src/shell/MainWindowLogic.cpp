@@ -111,7 +111,7 @@ void TMainWindowLogic::FreeFrame() { FWorkFrame.reset(); }
 
 void TMainWindowLogic::CmdNew() {
   if (FWorkFrame) return;
-  auto fileName = FView.AskSaveFileName(DialogFolder(), "");
+  auto fileName = FView.AskSaveFileName(DialogFolder(TDialogPurpose::Save), "");
   if (!fileName) return;
   auto project = FView.RunNewProjectDialog();
   if (!project) return;
@@ -135,7 +135,7 @@ void TMainWindowLogic::CmdNew() {
 
 void TMainWindowLogic::CmdOpen() {
   if (FWorkFrame) return;
-  auto fileName = FView.AskOpenFileName(DialogFolder());
+  auto fileName = FView.AskOpenFileName(DialogFolder(TDialogPurpose::Open));
   if (fileName) OpenFile(*fileName);
 }
 
@@ -164,8 +164,8 @@ void TMainWindowLogic::OpenFile(const std::string& fileName) {
   UpdateMenu();
 }
 
-std::string TMainWindowLogic::DialogFolder() const {
-  return LastFolder(FPaths.IniSettingFileName, FPaths.ProjectDir());
+std::string TMainWindowLogic::DialogFolder(TDialogPurpose purpose) const {
+  return DialogStartFolder(FPaths.IniSettingFileName, FPaths.ProjectDir(), purpose, SystemFolderProbe());
 }
 
 std::vector<std::string> TMainWindowLogic::RecentProjects() const {
@@ -213,7 +213,11 @@ void TMainWindowLogic::CmdSaveAs() {
   if (!FWorkFrame) return;
   if (!FWorkFrame->CommitPendingEdits()) return;
   fs::path current(FWorkFrame->FileName());
-  auto fileName = FView.AskSaveFileName(current.parent_path().generic_string(), current.filename().string());
+  // A project opened from a folder the user cannot write (the shipped demo)
+  // is saved elsewhere.
+  std::string dir = current.parent_path().generic_string();
+  if (!SystemFolderProbe().IsWritable(dir)) dir = DialogFolder(TDialogPurpose::Save);
+  auto fileName = FView.AskSaveFileName(dir, current.filename().string());
   if (fileName) {
     FWorkFrame->SaveAs(*fileName);
     RememberProject(*fileName);

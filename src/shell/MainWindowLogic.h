@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/AppPath.h"
+#include "shell/DialogFolder.h"
 #include "shell/ProjectFrame.h"
 
 // Items of the main menu and toolbar.
@@ -113,8 +114,8 @@ private:
   std::unique_ptr<TBaseProjectFrame> MakeFrame();
   void FreeFrame();
   void OpenFile(const std::string& fileName);
-  // Where the file dialogs start: the last folder used, else the project folder.
-  std::string DialogFolder() const;
+  // Where the file dialogs start (DialogStartFolder).
+  std::string DialogFolder(TDialogPurpose purpose) const;
   void RememberProject(const std::string& fileName);
 
   IMainWindowView& FView;

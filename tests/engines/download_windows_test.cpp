@@ -92,7 +92,13 @@ TEST(ResDownloadSession, RowsSelectionAndCloseRefusal) {
   s.SelectAll(false);
   Select(s, {3, 4});
   ASSERT_EQ(s.Start(rwtDownload), rsrStarted);
+  s.TakeChangedRows();  // the window shows every row at Start
   RunToEnd(s);
+  // The window's timer redraws the rows the run changed, its last changes
+  // included, and no other.
+  auto index = [&](int nodeID) { return static_cast<int>(&RowOf(s, nodeID) - s.Rows().data()); };
+  EXPECT_EQ(s.TakeChangedRows(), (std::vector<int>{std::min(index(3), index(4)), std::max(index(3), index(4))}));
+  EXPECT_TRUE(s.TakeChangedRows().empty());
   EXPECT_EQ(RowOf(s, 3).Sync, svSynchronized);
   EXPECT_EQ(RowOf(s, 3).Brief, "finished");
   EXPECT_EQ(RowOf(s, 3).Progress, std::vector<int>{100});

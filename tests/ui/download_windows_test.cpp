@@ -92,7 +92,7 @@ QString Brief(TBaseResDownloadForm& f, int nodeID) { return Text(f, nodeID, f.Co
 std::vector<int> Bars(TBaseResDownloadForm& f, int nodeID) {
   std::vector<int> v;
   const int row = RowOf(f.Grid(), TBaseResDownloadForm::colNodeID, nodeID);
-  for (size_t s = 0; s < f.Session()->Chain().size(); ++s) v.push_back(f.Bar(row, static_cast<int>(s))->value());
+  for (size_t s = 0; s < f.Session()->Chain().size(); ++s) v.push_back(f.Progress(row, static_cast<int>(s)));
   return v;
 }
 
@@ -102,7 +102,7 @@ QStringList Cells(TBaseResDownloadForm& f, int nodeID) {
   const int row = RowOf(f.Grid(), TBaseResDownloadForm::colNodeID, nodeID);
   for (size_t s = 0; s < f.Session()->Chain().size(); ++s) {
     const int col = TBaseResDownloadForm::colProgress + static_cast<int>(s);
-    if (f.Grid()->cellWidget(row, col)) v << "bar";
+    if (f.Progress(row, static_cast<int>(s)) >= 0) v << "bar";
     else v << (f.Grid()->item(row, col) ? f.Grid()->item(row, col)->text() : QString("-"));
   }
   return v;

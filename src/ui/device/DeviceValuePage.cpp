@@ -17,13 +17,14 @@
 #include "ui/device/PropertyGrid.h"
 #include "ui/project/ContentFrame.h"
 #include "ui/widgets/QtText.h"
+#include "ui/widgets/StandardIcons.h"
 #include "ui/widgets/WindowKeys.h"
 
 namespace {
 
 QToolButton* ImageButton(QWidget* parent, QStyle::StandardPixmap icon, const char* name) {
   auto* b = new QToolButton(parent);
-  b->setIcon(parent->style()->standardIcon(icon));
+  b->setIcon(StandardIcon(icon));
   b->setIconSize(QSize(22, 22));
   b->setAutoRaise(true);
   b->setToolButtonStyle(Qt::ToolButtonIconOnly);

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 #include "engines/EngineText.h"
 #include "i18n/Messages.h"
 #include "shell/DownloadStartCheck.h"
+#include "ui/download/ProgressDelegate.h"
 #include "ui/download/SyncDisplay.h"
 #include "ui/widgets/ButtonRow.h"
 #include "ui/widgets/QtText.h"
@@ -29,11 +29,16 @@ const char* SingleCaptionKey() { return "DM_LABEL_Progress"; }
 }  // namespace
 
 TBaseResDownloadForm::TBaseResDownloadForm(std::vector<TTableKind> chain, const char* titleKey, QWidget* parent)
-    : QDialog(parent), FChain(std::move(chain)), FTitleKey(titleKey), FGrid(new QTableWidget(this)) {
+    : QDialog(parent),
+      FChain(std::move(chain)),
+      FTitleKey(titleKey),
+      FGrid(new QTableWidget(this)),
+      FBars(new TProgressDelegate(this)) {
   setObjectName("ResDownloadForm");
   const int progressCols = static_cast<int>(FChain.size());
   FGrid->setColumnCount(colProgress + progressCols + 2);
   FGrid->setColumnHidden(ColID(), true);
+  for (int s = 0; s < progressCols; ++s) FGrid->setItemDelegateForColumn(colProgress + s, FBars);
   FGrid->verticalHeader()->hide();
   FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -73,8 +78,10 @@ TBaseResDownloadForm::~TBaseResDownloadForm() {
 
 QPushButton* TBaseResDownloadForm::Button(const char* captionKey) const { return FButtons->Button(captionKey); }
 
-QProgressBar* TBaseResDownloadForm::Bar(int row, int step) const {
-  return qobject_cast<QProgressBar*>(FGrid->cellWidget(row, colProgress + step));
+int TBaseResDownloadForm::Progress(int row, int step) const {
+  const QTableWidgetItem* item = FGrid->item(row, colProgress + step);
+  const QVariant v = item ? item->data(TProgressDelegate::ProgressRole) : QVariant();
+  return v.isValid() ? v.toInt() : -1;
 }
 
 std::vector<const char*> TBaseResDownloadForm::ProgressCaptionKeys() const { return {SingleCaptionKey()}; }
@@ -104,7 +111,7 @@ void TBaseResDownloadForm::SetProject(TProject* project) {
       const TResGridRow& r = rows[i];
       SetUnitCells(FGrid, i, r.NodeID, r.IP, r.Name);
       FGrid->setItem(i, colSync, new QTableWidgetItem);
-      for (int s = 0; s < static_cast<int>(FChain.size()); ++s) NewBar(i, s);
+      for (int s = 0; s < static_cast<int>(FChain.size()); ++s) ShowProgress(i, s, 0);
       FGrid->setItem(i, ColID(), new QTableWidgetItem(Q(r.ID)));
       FGrid->setItem(i, ColBrief(), new QTableWidgetItem);
     }
@@ -118,43 +125,70 @@ void TBaseResDownloadForm::SetProject(TProject* project) {
 
 void TBaseResDownloadForm::ShowRows() {
   FFilling = true;
-  const auto& rows = FSession->Rows();
-  const std::vector<int> colours = FSession->ColumnColours();
+  FSession->TakeChangedRows();  // every row is shown now
+  FShownSync.assign(FSession->Rows().size(), -1);  // texts too: the language may have changed
   // A check run shows each table's own verdict; a download run its progress.
   const bool checking = FSession->WorkType() == rwtCheck;
-  for (int i = 0; i < static_cast<int>(rows.size()) && i < FGrid->rowCount(); ++i) {
-    const TResGridRow& r = rows[i];
-    FGrid->item(i, colSelect)->setCheckState(r.Select ? Qt::Checked : Qt::Unchecked);
-    ShowSync(FGrid->item(i, colSync), r.Sync);
-    for (int s = 0; s < static_cast<int>(FChain.size()); ++s) {
-      if (checking) {
-        ShowCheckCell(i, s, r.Checks[static_cast<size_t>(s)]);
-        continue;
-      }
-      QProgressBar* bar = Bar(i, s);
-      if (!bar) bar = NewBar(i, s);
-      bar->setValue(r.Progress[s]);
-      SetBarColour(bar, FChain.size() > 1 ? colours[s] : bcDefault);
-    }
-    FGrid->item(i, ColBrief())->setText(Q(r.Brief));
+  for (int i = 0; i < static_cast<int>(FSession->Rows().size()) && i < FGrid->rowCount(); ++i) {
+    FGrid->item(i, colSelect)->setCheckState(FSession->Rows()[i].Select ? Qt::Checked : Qt::Unchecked);
+    ShowRow(i, checking);
   }
+  FShownColours.clear();
+  ShowColours();
   FFilling = false;
 }
 
-QProgressBar* TBaseResDownloadForm::NewBar(int row, int step) {
-  delete FGrid->takeItem(row, colProgress + step);  // a verdict of an earlier check run
-  auto* bar = new QProgressBar;
-  bar->setRange(0, 100);
-  FGrid->setCellWidget(row, colProgress + step, bar);
-  return bar;
+void TBaseResDownloadForm::ShowChangedRows() {
+  // Ten times a second with thousands of rows: only the rows the run changed.
+  FFilling = true;
+  const bool checking = FSession->WorkType() == rwtCheck;
+  FShownSync.resize(FSession->Rows().size(), -1);
+  for (int i : FSession->TakeChangedRows())
+    if (i < FGrid->rowCount()) ShowRow(i, checking);
+  ShowColours();
+  FFilling = false;
+}
+
+void TBaseResDownloadForm::ShowRow(int i, bool checking) {
+  const TResGridRow& r = FSession->Rows()[static_cast<size_t>(i)];
+  if (FShownSync[static_cast<size_t>(i)] != r.Sync) {
+    ShowSync(FGrid->item(i, colSync), r.Sync);
+    FShownSync[static_cast<size_t>(i)] = r.Sync;
+  }
+  for (int s = 0; s < static_cast<int>(FChain.size()); ++s) {
+    if (checking) {
+      ShowCheckCell(i, s, r.Checks[static_cast<size_t>(s)]);
+      continue;
+    }
+    ShowProgress(i, s, r.Progress[s]);
+  }
+  FGrid->item(i, ColBrief())->setText(Q(r.Brief));
+}
+
+void TBaseResDownloadForm::ShowColours() {
+  // A column's colour changes a few times a run; its bars follow only then.
+  std::vector<int> colours = FSession->ColumnColours();
+  if (FChain.size() == 1) colours.assign(1, bcDefault);
+  if (colours == FShownColours) return;
+  FBars->SetColours(colProgress, colours);
+  FShownColours = std::move(colours);
+  FGrid->viewport()->update();
+}
+
+void TBaseResDownloadForm::ShowProgress(int row, int step, int percent) {
+  QTableWidgetItem* item = FGrid->item(row, colProgress + step);
+  if (!item || !item->data(TProgressDelegate::ProgressRole).isValid()) {
+    item = new QTableWidgetItem;  // in place of an earlier check run's verdict
+    FGrid->setItem(row, colProgress + step, item);
+  }
+  item->setData(TProgressDelegate::ProgressRole, percent);  // unchanged: no repaint
 }
 
 void TBaseResDownloadForm::ShowCheckCell(int row, int step, const TTableCheck& check) {
   const int col = colProgress + step;
-  if (FGrid->cellWidget(row, col)) FGrid->removeCellWidget(row, col);
   QTableWidgetItem* item = FGrid->item(row, col);
-  if (!item) {
-    item = new QTableWidgetItem;
+  if (!item || item->data(TProgressDelegate::ProgressRole).isValid()) {
+    item = new QTableWidgetItem;  // in place of a download run's bar
     FGrid->setItem(row, col, item);
   }
   ShowVerdict(item, check);
@@ -229,7 +263,7 @@ void TBaseResDownloadForm::TimerTick() {
   // A table that cannot be generated gets its error box; the other units go on.
   bool busy = true;
   RunUserCommand([&] { busy = FSession->Tick(); });
-  ShowRows();
+  ShowChangedRows();
   ShowRunProgress(this, RunProgressText(*FSession));
   if (busy) return;
   FTimer.stop();

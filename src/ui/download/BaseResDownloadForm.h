@@ -13,7 +13,7 @@
 class QPushButton;
 class TButtonRow;
 class QTableWidget;
-class QProgressBar;
+class TProgressDelegate;
 class TProject;
 
 class TBaseResDownloadForm : public QDialog {
@@ -39,8 +39,8 @@ public:
   QTableWidget* Grid() const { return FGrid; }
   QTimer& Timer() { return FTimer; }
   QPushButton* Button(const char* captionKey) const;
-  // A download run's bar; none in a cell that shows a check verdict.
-  QProgressBar* Bar(int row, int step) const;
+  // A download run's progress in percent; -1 in a cell that shows a check verdict.
+  int Progress(int row, int step) const;
   // Column numbers.
   static constexpr int colSelect = 0, colNodeID = 1, colIP = 2, colName = 3, colSync = 4, colProgress = 5;
   int ColID() const { return colProgress + static_cast<int>(FChain.size()); }
@@ -55,8 +55,12 @@ protected:
 private:
   void Run(TResWorkType work);
   void Started(TResStartResult result);
+  // Every row (start, stop, selection, language); ShowChangedRows on the timer.
   void ShowRows();
-  QProgressBar* NewBar(int row, int step);
+  void ShowChangedRows();
+  void ShowRow(int row, bool checking);
+  void ShowColours();
+  void ShowProgress(int row, int step, int percent);
   void ShowCheckCell(int row, int step, const TTableCheck& check);
   void SetIdle(bool idle);
 
@@ -65,9 +69,12 @@ private:
   std::unique_ptr<TResDownloadSession> FSession;
   TProject* FProject = nullptr;  // for the project check at Start
   QTableWidget* FGrid;
+  TProgressDelegate* FBars;
   QTimer FTimer;
   TButtonRow* FButtons;
   bool FFilling = false;
+  std::vector<int> FShownColours;  // the bar colour of each progress column
+  std::vector<int> FShownSync;     // per row: the Sychronize value shown (-1: show again)
 };
 
 // The six single-table windows.

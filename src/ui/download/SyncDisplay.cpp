@@ -1,18 +1,15 @@
 #include "ui/download/SyncDisplay.h"
 
-#include <QApplication>
-#include <QPalette>
-#include <QProgressBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTableWidgetItem>
 
 #include "engines/ResRun.h"
 #include "ui/widgets/QtText.h"
+#include "ui/widgets/StandardIcons.h"
 
 void ShowSync(QTableWidgetItem* item, int value) {
   if (!item) return;
-  QStyle* style = QApplication::style();
   QStyle::StandardPixmap icon = QStyle::SP_MessageBoxQuestion;
   const char* key = "DM_LABEL_Unchecked";
   switch (value) {
@@ -43,7 +40,7 @@ void ShowSync(QTableWidgetItem* item, int value) {
   const QString text = L(key);
   const QVariant shown = item->data(Qt::UserRole);
   if (shown.isValid() && shown.toInt() == value && item->text() == text) return;
-  item->setIcon(style->standardIcon(icon));
+  item->setIcon(StandardIcon(icon));
   item->setText(text);
   item->setData(Qt::UserRole, value);
 }
@@ -54,21 +51,20 @@ void ShowVerdict(QTableWidgetItem* item, const TTableCheck& check) {
   // Shown every tick: only a change costs an icon and a repaint.
   const QVariant shown = item->data(Qt::UserRole);
   if (shown.isValid() && shown.toInt() == static_cast<int>(check.Verdict) && item->text() == text) return;
-  QStyle* style = QApplication::style();
   QColor colour;
   QIcon icon;
   switch (check.Verdict) {
     case tvSynchronized:
-      icon = style->standardIcon(QStyle::SP_DialogApplyButton);
+      icon = StandardIcon(QStyle::SP_DialogApplyButton);
       colour = QColor(0x1e, 0x7e, 0x2e);
       break;
     case tvDiffers:
     case tvError:
-      icon = style->standardIcon(QStyle::SP_MessageBoxCritical);
+      icon = StandardIcon(QStyle::SP_MessageBoxCritical);
       colour = QColor(0xc0, 0x20, 0x20);
       break;
     case tvNotHeld:
-      icon = style->standardIcon(QStyle::SP_MessageBoxWarning);
+      icon = StandardIcon(QStyle::SP_MessageBoxWarning);
       colour = QColor(0xb0, 0x60, 0x00);
       break;
     default: break;
@@ -78,18 +74,6 @@ void ShowVerdict(QTableWidgetItem* item, const TTableCheck& check) {
   item->setToolTip(text);
   item->setForeground(colour.isValid() ? QBrush(colour) : QBrush());
   item->setData(Qt::UserRole, static_cast<int>(check.Verdict));
-}
-
-void SetBarColour(QProgressBar* bar, int colour) {
-  if (!bar) return;
-  const char* name = colour == bcGreen ? "green" : colour == bcRed ? "red" : "";
-  if (bar->property("barColour").toString() == name) return;
-  bar->setProperty("barColour", QString(name));
-  // The chunk is drawn in the palette's highlight colour.
-  QPalette pal = QApplication::palette(bar);
-  if (colour == bcGreen) pal.setColor(QPalette::Highlight, QColor(0x2e, 0x9e, 0x3e));
-  if (colour == bcRed) pal.setColor(QPalette::Highlight, QColor(0xd0, 0x30, 0x30));
-  bar->setPalette(pal);
 }
 
 void SetUnitCells(QTableWidget* grid, int row, int32_t nodeID, const std::string& ip, const std::string& name) {

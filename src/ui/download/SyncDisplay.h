@@ -1,12 +1,11 @@
 #pragma once
-// The Sychronize column (an icon with its description), the progress bars'
-// colours and the unit columns, shared by the download and firmware windows.
+// The Sychronize column (an icon with its description) and the unit columns,
+// shared by the download and firmware windows.
 #include <cstdint>
 #include <string>
 
 class QTableWidget;
 class QTableWidgetItem;
-class QProgressBar;
 
 // The first four cells of a unit's row: an unticked Select box, node ID, IP and name.
 void SetUnitCells(QTableWidget* grid, int row, int32_t nodeID, const std::string& ip, const std::string& name);
@@ -19,5 +18,3 @@ void ShowSync(QTableWidgetItem* item, int value);
 // A check run's table cell: its own verdict as a word with its colour and icon
 // (the verdict number kept under Qt::UserRole).
 void ShowVerdict(QTableWidgetItem* item, const TTableCheck& check);
-// TBarColour: default, green or red; kept in the bar's "barColour" property too.
-void SetBarColour(QProgressBar* bar, int colour);

@@ -75,6 +75,10 @@ void TBuildingConfigFrame::SetProject(TProject* project) {
 }
 
 void TBuildingConfigFrame::ReloadData() {
+  FGrid->ReloadKeepingPlace([this] { LoadRows(); }, "ID");
+}
+
+void TBuildingConfigFrame::LoadRows() {
   TDataSetGrid::TInternalEdit internal(*FGrid);
   FData.DisableControls();
   FData.Close();

@@ -42,6 +42,8 @@ public:
   QPushButton* DeleteButton() const { return FDelete; }
 
 private:
+  // Fills the data set from the project (ReloadData keeps the user's place around it).
+  void LoadRows();
   void Validate(TMyADODataSet& ds);
   void Commit(TMyADODataSet& ds, bool inserting);
   void UpdateButtons();

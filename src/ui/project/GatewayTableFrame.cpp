@@ -34,6 +34,10 @@ void TGatewayTableFrame::SetProject(TProject* project) {
 
 void TGatewayTableFrame::ReloadData() {
   FGrid->SetChoices("ViewID", AllViewChoices());  // the library may have changed
+  FGrid->ReloadKeepingPlace([this] { LoadRows(); }, "ID");
+}
+
+void TGatewayTableFrame::LoadRows() {
   TDataSetGrid::TInternalEdit internal(*FGrid);
   FData.DisableControls();
   FData.Close();

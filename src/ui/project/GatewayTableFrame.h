@@ -31,6 +31,8 @@ public:
   TMyADODataSet& Data() { return FData; }
 
 private:
+  // Fills the data set from the project (ReloadData keeps the user's place around it).
+  void LoadRows();
   void Commit(TMyADODataSet& ds);
 
   TMyADODataSet FData;

@@ -1,7 +1,6 @@
 #include "ui/project/IPNodeConfigFrame.h"
 
 #include <QPushButton>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "i18n/Messages.h"
@@ -182,12 +181,7 @@ void TIPNodeConfigFrame::ReloadData() {
   OnBuildingChange();
   // A pending row is the user's: keep it rather than reloading under it.
   if (IsPending(FData)) return;
-  std::string id = FData.Active() && !FData.IsEmpty() ? FData.FieldByName("ID").AsString() : std::string();
-  // The user keeps their place in a long grid: the current row and what is in view.
-  const int top = FGrid->verticalScrollBar()->value();
-  LoadRows();
-  if (!id.empty()) FData.Locate("ID", {id});
-  FGrid->verticalScrollBar()->setValue(top);
+  FGrid->ReloadKeepingPlace([this] { LoadRows(); }, "ID");
 }
 
 void TIPNodeConfigFrame::QueryLeave() {

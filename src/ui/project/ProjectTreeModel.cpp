@@ -5,26 +5,26 @@
 #include <QStyle>
 
 #include "ui/widgets/QtText.h"
+#include "ui/widgets/StandardIcons.h"
 
 namespace {
 
 QIcon KindIcon(TTreeItemType kind) {
-  QStyle* st = QApplication::style();
   switch (kind) {
-    case titProject: return st->standardIcon(QStyle::SP_DirHomeIcon);
-    case titBuilding: return st->standardIcon(QStyle::SP_DirIcon);
-    case titIPNode_None: return st->standardIcon(QStyle::SP_MessageBoxQuestion);
-    case titIPNode_GL: return st->standardIcon(QStyle::SP_ComputerIcon);
+    case titProject: return StandardIcon(QStyle::SP_DirHomeIcon);
+    case titBuilding: return StandardIcon(QStyle::SP_DirIcon);
+    case titIPNode_None: return StandardIcon(QStyle::SP_MessageBoxQuestion);
+    case titIPNode_GL: return StandardIcon(QStyle::SP_ComputerIcon);
     case titIPNode_CS:
     case titIPNode_DS:
     case titIPNode_IM:
-    case titIPNode_DSIM: return st->standardIcon(QStyle::SP_DriveNetIcon);
+    case titIPNode_DSIM: return StandardIcon(QStyle::SP_DriveNetIcon);
     case titCSGroup:
     case titDSGroup:
-    case titIMGroup: return st->standardIcon(QStyle::SP_FileDialogListView);
+    case titIMGroup: return StandardIcon(QStyle::SP_FileDialogListView);
     case titCS:
-    case titDS: return st->standardIcon(QStyle::SP_MediaVolume);
-    case titIM: return st->standardIcon(QStyle::SP_DesktopIcon);
+    case titDS: return StandardIcon(QStyle::SP_MediaVolume);
+    case titIM: return StandardIcon(QStyle::SP_DesktopIcon);
     default: return {};
   }
 }

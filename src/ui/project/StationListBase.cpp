@@ -41,6 +41,10 @@ void TStationTableFrame::SetProject(TProject* project, const TBuilding* building
 }
 
 void TStationTableFrame::ReloadData() {
+  FGrid->ReloadKeepingPlace([this] { LoadRows(); }, "ID");
+}
+
+void TStationTableFrame::LoadRows() {
   TDataSetGrid::TInternalEdit internal(*FGrid);
   FData.DisableControls();
   FData.Close();

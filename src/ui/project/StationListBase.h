@@ -68,6 +68,8 @@ protected:
   const TBuilding* FBuilding = nullptr;
 
 private:
+  // Fills the data set from the project (ReloadData keeps the user's place around it).
+  void LoadRows();
   void Commit(TMyADODataSet& ds);
   TRowSet FSet;
 };

@@ -109,7 +109,9 @@ void TVResConfigFrame::QueryLeave() { FGrid->PostPending(); }
 
 void TVResConfigFrame::PostPendingEdit() { FGrid->PostPendingEdit(); }
 
-void TVResConfigFrame::ReloadData() { FConfig->ReloadRows(); }
+void TVResConfigFrame::ReloadData() {
+  FGrid->ReloadKeepingPlace([this] { FConfig->ReloadRows(); }, "ResID");
+}
 
 void TVResConfigFrame::ApplyLanguage() { FGrid->ApplyLanguage(); }
 

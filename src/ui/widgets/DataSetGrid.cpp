@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QTimer>
+#include <optional>
 
 #include "i18n/Messages.h"
 #include "ui/widgets/DataSetDelegate.h"
@@ -241,4 +245,38 @@ bool TDataSetGrid::WriteAllRows(const std::function<void(TMyADODataSet&)>& write
   TInternalEdit internal(*this);
   for (TBookmark b : ds->Bookmarks()) ds->WriteStoredRow(b, [&] { write(*ds); });
   return true;
+}
+
+void TDataSetGrid::ReloadKeepingPlace(const std::function<void()>& reload, const std::string& keyField) {
+  TMyADODataSet* ds = DataSet();
+  std::optional<TFieldValue> key;
+  if (ds && ds->Active() && !ds->IsEmpty() && !keyField.empty()) key = ds->FieldByName(keyField).Value();
+  const int top = verticalScrollBar()->value(), left = horizontalScrollBar()->value();
+  // The open editor: its column and what it holds now.
+  int editColumn = -1;
+  QString editText;
+  int editChoice = -1;
+  if (state() == QAbstractItemView::EditingState)
+    if (QWidget* ed = indexWidget(currentIndex())) {
+      editColumn = currentIndex().column();
+      if (auto* line = qobject_cast<QLineEdit*>(ed)) editText = line->text();
+      else if (auto* box = qobject_cast<QComboBox*>(ed)) editChoice = box->currentIndex();
+      else editColumn = -1;
+    }
+  reload();
+  executeDelayedItemsLayout();  // the scroll ranges of the new rows
+  ds = DataSet();
+  bool sameRow = ds && ds->Active() && !ds->IsEmpty();
+  if (sameRow && key) sameRow = ds->Locate(keyField, {*key});
+  if (sameRow && editColumn >= 0 && editColumn < FModel->ColumnCount()) {
+    const QModelIndex at = FModel->index(ds->ViewCurrentRow(), editColumn);
+    selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (FModel->CellEditable(at.row(), at.column()) && edit(at, QAbstractItemView::AllEditTriggers, nullptr)) {
+      if (auto* line = qobject_cast<QLineEdit*>(indexWidget(at))) line->setText(editText);
+      else if (auto* box = qobject_cast<QComboBox*>(indexWidget(at)); box && editChoice >= 0) box->setCurrentIndex(editChoice);
+    }
+  }
+  // After the row is found again, which scrolls to it.
+  verticalScrollBar()->setValue(top);
+  horizontalScrollBar()->setValue(left);
 }

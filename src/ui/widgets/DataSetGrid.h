@@ -94,6 +94,14 @@ public:
   // Frame-internal writes of every stored row in order (Select All …).
   bool WriteAllRows(const std::function<void(TMyADODataSet&)>& write);
 
+  // Runs `reload` (the frame's refill of the data set from the project) and
+  // keeps the user's place in the grid: what is in view, and a cell editor
+  // open on the current row with the text typed so far (a refill closes
+  // editors without taking their text). With `keyField` the current row is
+  // found again by that field's value; without it `reload` keeps it. Every
+  // grid's refresh goes through here.
+  void ReloadKeepingPlace(const std::function<void()>& reload, const std::string& keyField = {});
+
 signals:
   // A button cell was clicked (column's field name, or its ButtonText when it has none).
   void ButtonClicked(int row, const QString& column);

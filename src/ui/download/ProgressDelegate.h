@@ -1,0 +1,23 @@
+#pragma once
+// Progress bars drawn in grid cells from the item's value (ProgressRole, 0..100)
+// instead of a bar widget per cell: a window with thousands of rows updates a
+// number per changed cell, and only cells in view are painted. A cell without
+// a value draws as a plain item (a check run's verdict).
+#include <QStyledItemDelegate>
+#include <vector>
+
+class TProgressDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+public:
+  static constexpr int ProgressRole = Qt::UserRole + 1;
+
+  using QStyledItemDelegate::QStyledItemDelegate;
+  // TBarColour of the bars of each progress column, counted from `firstColumn`.
+  void SetColours(int firstColumn, std::vector<int> colours);
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+  int FFirstColumn = 0;
+  std::vector<int> FColours;
+};
