@@ -86,6 +86,7 @@ int CmdParamsDiff(TCliContext& c) {
     if (format == "json") {
       c.Out << (first ? "\n" : ",\n") << "  {\"id\": " << r.ID << ", \"caption\": " << Json(r.Caption)
             << ", \"device\": " << Json(r.Device) << ", \"project\": " << Json(r.Project)
+            << ", \"project_stored\": " << (r.ProjectIsDefault ? "false" : "true")
             << ", \"file\": " << (r.File ? Json(*r.File) : std::string("null")) << "}";
     } else {
       c.Out << r.ID << "\t" << r.Caption << "\t" << r.Device << "\t" << r.Project << "\t" << r.File.value_or("") << "\n";

@@ -103,7 +103,10 @@ void TParamCompare::Tick() {
 
 void TParamCompare::MarkDiffers(TCompareRow& row) const {
   // A read-only item (a counter, a status) is the device's own: shown, never a difference.
-  row.Differs = !row.ReadOnly && (row.Device != row.Project || (row.File && *row.File != row.Device));
+  // A device value that only departs from the library default differs from nothing the
+  // project holds.
+  const bool fromProject = !row.ProjectIsDefault && row.Device != row.Project;
+  row.Differs = !row.ReadOnly && (fromProject || (row.File && *row.File != row.Device));
 }
 
 void TParamCompare::RunToEnd(int boundMs) {
@@ -128,6 +131,7 @@ void TParamCompare::BuildRows() {
     row.Device = r->Value->ValueStr();
     const TParamValueItem* p = FProject->Values().GetItemByID(id);
     row.Project = p ? p->ValueStr() : std::string();
+    row.ProjectIsDefault = !p || p->IsDefault();
     if (FFile)
       for (const TApplyItem& i : FFile->Items)
         if (i.ID == id) row.File = i.Value;
@@ -151,6 +155,7 @@ void TParamCompare::TakeIntoProject(const std::vector<int32_t>& ids) {
     if (r.ReadOnly || std::find(ids.begin(), ids.end(), r.ID) == ids.end()) continue;
     (FKind == ptProperty ? store->PropertyValues : store->ParamValues).SetValueByID(r.ID, r.Device);
     r.Project = r.Device;
+    r.ProjectIsDefault = false;
     MarkDiffers(r);
   }
   if (OnProjectChange) OnProjectChange();

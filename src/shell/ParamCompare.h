@@ -21,6 +21,9 @@ struct TCompareRow {
   int32_t ID = 0;
   std::string Caption;
   std::string Device, Project;
+  // The project stores no value for the item: Project is only the library's
+  // default, which says nothing about what the unit should hold.
+  bool ProjectIsDefault = false;
   std::optional<std::string> File;  // none: no file, or the file lacks the item
   bool ReadOnly = false;
   bool Differs = false;

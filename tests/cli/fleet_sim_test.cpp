@@ -194,13 +194,23 @@ TEST(ParamsCommands, ApplySavesTheProjectAndDiffShowsAllThreeSources) {
   std::vector<std::string> json = diff;
   json.insert(json.end(), {"--format", "json"});
   EXPECT_EQ(Cli(json, &out, &err), 3) << err;
-  EXPECT_NE(out.find("\"device\": \"120\", \"project\": \"120\", \"file\": \"300\""), std::string::npos) << out;
+  EXPECT_NE(out.find("\"device\": \"120\", \"project\": \"120\", \"project_stored\": false, \"file\": \"300\""), std::string::npos) << out;
 
   // Without a file, against the project alone: the device holds what was applied.
   EXPECT_EQ(Cli({"--bind", "127.61.7.1", "params", "diff", pf, "--node", "1", "--lib", ShippedLib()}, &out, &err), 0)
       << out << err;
   EXPECT_EQ(out, "");
   EXPECT_EQ(Cli({"--bind", "127.61.7.1", "params", "diff", pf, "--node", "9", "--lib", ShippedLib()}, &out, &err), 1);
+
+  // A project that stores nothing for the unit says nothing it should hold: the device's 9 beside
+  // the view's default 6 is shown as such, not counted as a difference.
+  saved.ValueStoreManager.RemoveByID("U1");
+  saved.SaveToFile(pf);
+  EXPECT_EQ(Cli({"--bind", "127.61.7.1", "params", "diff", pf, "--node", "1", "--lib", ShippedLib()}, &out, &err), 0)
+      << out << err;
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(Cli(json, &out, &err), 3) << err;  // the file still differs
+  EXPECT_EQ(out.find("\"id\": 100,"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "model/Project.h"
 #include "library/DevicePage.h"
 #include "ui/device/DeviceExchange.h"
+#include "ui/download/ProgressDelegate.h"
 #include "ui/download/SyncDisplay.h"
 #include "ui/widgets/ButtonRow.h"
 #include "ui/widgets/QtText.h"

@@ -145,6 +145,13 @@ void TParamCompareForm::ShowRows() {
       item->setText(texts[c]);
       item->setBackground(r.Differs ? QBrush(kDiffers) : QBrush());
     }
+    // A library default stands in for a value the project does not store: grey and
+    // italic, as on the pages.
+    QTableWidgetItem* project = FGrid->item(i, colProject);
+    QFont font = project->font();
+    font.setItalic(r.ProjectIsDefault);
+    project->setFont(font);
+    project->setForeground(r.ProjectIsDefault ? QBrush(QColor(0x80, 0x80, 0x80)) : QBrush());
     QTableWidgetItem* tick = FGrid->item(i, colCaption);
     // A read-only item is the device's own: nothing to write or take.
     tick->setFlags(r.ReadOnly ? Qt::ItemIsSelectable : Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);

@@ -2,9 +2,24 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QProgressBar>
 #include <QStyleOptionProgressBar>
 
 #include "engines/ResRun.h"
+
+void SetBarPalette(QPalette& palette, int colour) {
+  if (colour == bcGreen) palette.setColor(QPalette::Highlight, QColor(0x2e, 0x9e, 0x3e));
+  if (colour == bcRed) palette.setColor(QPalette::Highlight, QColor(0xd0, 0x30, 0x30));
+}
+
+void SetBarColour(QProgressBar* bar, int colour) {
+  if (!bar) return;
+  if (bar->property("barColour").toInt() == colour) return;
+  bar->setProperty("barColour", colour);
+  QPalette pal = QApplication::palette(bar);
+  SetBarPalette(pal, colour);
+  bar->setPalette(pal);
+}
 
 void TProgressDelegate::SetColours(int firstColumn, std::vector<int> colours) {
   FFirstColumn = firstColumn;
@@ -28,9 +43,7 @@ void TProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   bar.textAlignment = Qt::AlignCenter;
   const size_t step = static_cast<size_t>(index.column() - FFirstColumn);
   const int colour = step < FColours.size() ? FColours[step] : bcDefault;
-  // The chunk is drawn in the palette's highlight colour.
-  if (colour == bcGreen) bar.palette.setColor(QPalette::Highlight, QColor(0x2e, 0x9e, 0x3e));
-  if (colour == bcRed) bar.palette.setColor(QPalette::Highlight, QColor(0xd0, 0x30, 0x30));
+  SetBarPalette(bar.palette, colour);
   const QWidget* w = option.widget;
   (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ProgressBar, &bar, painter, w);
 }

@@ -6,6 +6,13 @@
 #include <QStyledItemDelegate>
 #include <vector>
 
+class QProgressBar;
+
+// The chunk colour of a TBarColour, in the palette's highlight colour.
+void SetBarPalette(QPalette& palette, int colour);
+// The same for a bar widget (windows with a row per device); unchanged colours cost nothing.
+void SetBarColour(QProgressBar* bar, int colour);
+
 class TProgressDelegate : public QStyledItemDelegate {
   Q_OBJECT
 public:
