@@ -6,6 +6,7 @@
 
 #include "i18n/Lang.h"
 #include "library/DevicePage.h"
+#include "library/ViewTypeEditors.h"
 #include "model/ParamValueStore.h"
 
 TParamCompare::TParamCompare(IParamExchange& exchange, TValueStoreManager* stores, TParamType kind)
@@ -136,9 +137,16 @@ void TParamCompare::BuildRows() {
       for (const TApplyItem& i : FFile->Items)
         if (i.ID == id) row.File = i.Value;
     row.ReadOnly = r->Item->FReadOnly;
+    if (const auto* choice = dynamic_cast<const TPTComboBoxProperties*>(r->Editor.get())) row.Choices = choice->Items;
     MarkDiffers(row);
     FRows.push_back(std::move(row));
   }
+}
+
+std::string TCompareRow::Shown(const std::string& value) const {
+  for (const auto& [v, caption] : Choices)
+    if (v == value) return caption;
+  return value;
 }
 
 int TParamCompare::DiffCount() const {

@@ -27,6 +27,9 @@ struct TCompareRow {
   std::optional<std::string> File;  // none: no file, or the file lacks the item
   bool ReadOnly = false;
   bool Differs = false;
+  // A choice item's (value, caption) pairs, so a window can show "Classic" for "1".
+  std::vector<std::pair<std::string, std::string>> Choices;
+  std::string Shown(const std::string& value) const;
 };
 
 class TParamCompare {

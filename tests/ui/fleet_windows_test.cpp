@@ -247,6 +247,10 @@ private slots:
     QCOMPARE(Text(g, row("100"), TParamCompareForm::colDevice), QString("6"));
     QCOMPARE(Text(g, row("100"), TParamCompareForm::colProject), QString("9"));
     QVERIFY(marked("100") && marked("121") && !marked("101"));
+    // A choice shows its caption; a value the project does not store is its default, in italics.
+    QCOMPARE(Text(g, row("102"), TParamCompareForm::colDevice), QString("Classic"));
+    QVERIFY(g->item(row("101"), TParamCompareForm::colProject)->font().italic());
+    QVERIFY(!g->item(row("100"), TParamCompareForm::colProject)->font().italic());
 
     form->AskParamFile = [&] { return QString::fromStdString(file); };
     Click(form->Button("DM_FLT_Btn_File"));

@@ -137,8 +137,8 @@ void TParamCompareForm::ShowRows() {
   FGrid->setRowCount(static_cast<int>(rows.size()));
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     const TCompareRow& r = rows[i];
-    const QString texts[] = {Q(r.Caption), QString::number(r.ID), Q(r.Device), Q(r.Project),
-                             r.File ? Q(*r.File) : QString()};
+    const QString texts[] = {Q(r.Caption), QString::number(r.ID), Q(r.Shown(r.Device)), Q(r.Shown(r.Project)),
+                             r.File ? Q(r.Shown(*r.File)) : QString()};
     for (int c = 0; c < 5; ++c) {
       QTableWidgetItem* item = FGrid->item(i, c);
       if (!item) FGrid->setItem(i, c, item = new QTableWidgetItem);
