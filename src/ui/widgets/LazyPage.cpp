@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "i18n/Messages.h"
+
 TLazyPage::TLazyPage(std::function<TContentPage*()> create, std::function<void(TContentPage*)> bind,
                      QWidget* parent)
     : TContentPage(parent), FCreate(std::move(create)), FBind(std::move(bind)) {
@@ -45,6 +47,11 @@ void TLazyPage::ApplyLanguage() {
 }
 
 void TLazyPage::showEvent(QShowEvent* e) {
-  Page();
   TContentPage::showEvent(e);
+  // A frame is shown on its first page before it turns to the remembered one:
+  // build only a page still in view once control is back in the event loop.
+  if (!FPage)
+    QMetaObject::invokeMethod(this, [this] {
+      if (isVisible()) RunUserCommand([this] { Page(); });
+    }, Qt::QueuedConnection);
 }
