@@ -17,6 +17,9 @@
 #include "ui/device/DeviceValuePage.h"
 #include "ui/download/DownloadWindows.h"
 #include "ui/project/IPNodeConfigFrame.h"
+#include "ui/project/StationConfigFrame.h"
+#include "ui/widgets/DataSetModel.h"
+#include "ui/widgets/LazyPage.h"
 #include "ui/widgets/DataSetGrid.h"
 #include "ui/project/ProjectContentFrame.h"
 #include "ui/project/ProjectPropertyForm.h"
@@ -100,6 +103,53 @@ private slots:
     o.Frame.SelectNode(o.Unit(1));
     o.Frame.SelectNode(o.Frame.Tree().Root());
     QCOMPARE(o.Content()->ActivePageName(), std::string("Page_Utility"));
+  }
+
+  void unitPagesAreBuiltWhenFirstShownWithTheirData() {
+    TOpen o;
+    TTreeNode* dsim = o.Unit(3);
+    o.Frame.SelectNode(dsim);
+    o.Content()->SetActivePage("Page_IMConfig");
+    o.Frame.SelectNode(o.Frame.Tree().Root());
+    o.Frame.SelectNode(dsim);  // opens on the remembered page, built with its rows
+    auto* frame = qobject_cast<TIPNodeContentFrame*>(o.Frame.ContentFrame());
+    QVERIFY(frame);
+    QCOMPARE(frame->ActivePageName(), std::string("Page_IMConfig"));
+    auto lazy = [&](const char* name) { return qobject_cast<TLazyPage*>(frame->Page(name)); };
+    // The slots ticked Enabled: the unit's stations of that type.
+    auto enabled = [](TStationConfigFrame* f) {
+      TDataSetModel* m = f->Grid()->Model();
+      int n = 0;
+      for (int r = 0; r < m->rowCount(); ++r)
+        n += m->data(m->index(r, f->Grid()->ColumnOf("Enabled")), Qt::CheckStateRole).toInt() == Qt::Checked;
+      return n;
+    };
+    QVERIFY(lazy("Page_IMConfig")->Built());
+    for (const char* name : {"Page_Property", "Page_Parameter", "Page_Utility", "Page_DSConfig", "Page_VRes"})
+      QVERIFY2(!lazy(name)->Built(), name);
+    TIPNode* unit = dsim->Item->Ref<TIPNode>();
+    auto* im = qobject_cast<TStationConfigFrame*>(lazy("Page_IMConfig")->BuiltPage());
+    QCOMPARE(enabled(im), static_cast<int>(unit->IMNodes()->Count()));
+    QVERIFY(frame->CommitPendingEdits());  // pages never built have nothing pending
+
+    // The type check ends while the value pages are unbuilt: they load its view when shown.
+    const int addr = frame->Identity().DevAddr;
+    o.Devices.Types[addr] = "NO-SUCH-TYPE";
+    if (frame->Checking()) {
+      QSignalSpy done(frame, &TBaseDeviceContentFrame::DeviceTypeChecked);
+      QVERIFY(done.wait(2000));
+    }
+    QVERIFY(!lazy("Page_Parameter")->Built());
+    frame->SetActivePage("Page_Parameter");
+    auto* params = qobject_cast<TDeviceValuePage*>(lazy("Page_Parameter")->BuiltPage());
+    QVERIFY(params && params->Loaded() && params->NoDeviceTypeShown());
+    frame->SetActivePage("Page_DSConfig");
+    auto* ds = qobject_cast<TStationConfigFrame*>(lazy("Page_DSConfig")->BuiltPage());
+    QVERIFY(ds);
+    QCOMPARE(enabled(ds), static_cast<int>(unit->DSNodes()->Count()));
+    QVERIFY(enabled(ds) > 0);
+    QVERIFY(!lazy("Page_VRes")->Built());
+    QVERIFY(o.Boxes.Records().empty());
   }
 
   void projectFrameOpeningOnAGridPageShowsItsRows() {

@@ -16,6 +16,7 @@
 #include "ui/device/DevicePropertyFrame.h"
 #include "ui/device/UnitUtilityPage.h"
 #include "ui/widgets/ActivityIndicator.h"
+#include "ui/widgets/LazyPage.h"
 #include "ui/widgets/QtText.h"
 
 // ---- device frames -----------------------------------------------------------------
@@ -31,34 +32,72 @@ TBaseDeviceContentFrame::~TBaseDeviceContentFrame() {
   FCheck.reset();  // releases a pending request
 }
 
+TLazyPage* TBaseDeviceContentFrame::AddLazyPage(const std::string& name, const char* captionKey,
+                                                std::function<TContentPage*()> create,
+                                                std::function<void(TContentPage*)> bind) {
+  auto* page = new TLazyPage(std::move(create), [this, bind = std::move(bind)](TContentPage* p) {
+    if (FBound) bind(p);
+  });
+  AddPage(page, name, captionKey);
+  return page;
+}
+
 void TBaseDeviceContentFrame::BuildPages() {
-  FPropertyPage = static_cast<TDevicePageSlot*>(
-      AddPage(new TDevicePropertyFrame, "Page_Property", "DM_LABEL_Property"));
-  FParameterPage = static_cast<TDevicePageSlot*>(
-      AddPage(new TDeviceParamFrame, "Page_Parameter", "DM_LABEL_Parameter"));
-  const TTreeItemType kind = FrameKind();
-  FUtilityPage = new TUnitUtilityPage(kind != titCS && kind != titDS && kind != titIM);
-  AddPage(FUtilityPage, "Page_Utility", "DM_LABEL_Utility");
-  // The compare lives on the parameter page; found by name, so either may change alone.
-  FUtilityPage->OnCompare = [this] {
-    SetActivePage("Page_Parameter");
-    if (auto* b = FParameterPage->findChild<QPushButton*>("Btn_ParamCompare")) b->click();
+  auto bindValues = [this](TContentPage* p) {
+    auto* slot = static_cast<TDevicePageSlot*>(p);
+    slot->SetDevice(FIdentity, DeviceNode(), FProject);
+    if (FChecked) RunUserCommand([&] { slot->LoadView(FViewID); });
   };
+  FPropertyPage = AddLazyPage("Page_Property", "DM_LABEL_Property", [] { return new TDevicePropertyFrame; }, bindValues);
+  FParameterPage = AddLazyPage("Page_Parameter", "DM_LABEL_Parameter", [] { return new TDeviceParamFrame; }, bindValues);
+  FUtilityPage = AddLazyPage(
+      "Page_Utility", "DM_LABEL_Utility",
+      [this] {
+        const TTreeItemType kind = FrameKind();
+        auto* page = new TUnitUtilityPage(kind != titCS && kind != titDS && kind != titIM);
+        // The compare lives on the parameter page; found by name, so either may change alone.
+        page->OnCompare = [this] {
+          SetActivePage("Page_Parameter");
+          if (auto* b = ParameterPage()->findChild<QPushButton*>("Btn_ParamCompare")) b->click();
+        };
+        return page;
+      },
+      [this](TContentPage* p) { static_cast<TUnitUtilityPage*>(p)->SetUnit(FProject, FOwner); });
   AddExtraPages();
   FIndicator = new TActivityIndicator(Tabs());
+}
+
+TDevicePageSlot* TBaseDeviceContentFrame::PropertyPage() const {
+  return static_cast<TDevicePageSlot*>(FPropertyPage->Page());
+}
+
+TDevicePageSlot* TBaseDeviceContentFrame::ParameterPage() const {
+  return static_cast<TDevicePageSlot*>(FParameterPage->Page());
+}
+
+TUnitUtilityPage* TBaseDeviceContentFrame::UtilityPage() const {
+  return static_cast<TUnitUtilityPage*>(FUtilityPage->Page());
+}
+
+void TBaseDeviceContentFrame::PageChanged(TContentPage* /*left*/, TContentPage* entered) {
+  if (auto* lazy = qobject_cast<TLazyPage*>(entered)) RunUserCommand([lazy] { lazy->Page(); });
 }
 
 void TBaseDeviceContentFrame::SetProject(TProject* project) {
   TPagedContentFrame::SetProject(project);
   const TTreeItemType kind = FrameKind();
   FIdentity = GetDeviceIdentity(kind, FOwner, DeviceNode() == FOwner ? nullptr : DeviceNode());
-  FPropertyPage->SetDevice(FIdentity, DeviceNode(), project);
-  FParameterPage->SetDevice(FIdentity, DeviceNode(), project);
-  FUtilityPage->SetUnit(project, FOwner);
+  FBound = true;
+  for (TLazyPage* lazy : {FPropertyPage, FParameterPage})
+    if (auto* slot = static_cast<TDevicePageSlot*>(lazy->BuiltPage())) slot->SetDevice(FIdentity, DeviceNode(), project);
+  if (auto* utility = static_cast<TUnitUtilityPage*>(FUtilityPage->BuiltPage())) utility->SetUnit(project, FOwner);
+  // The page in view (the remembered one) is built now, with the frame.
+  if (auto* lazy = qobject_cast<TLazyPage*>(Tabs()->currentWidget())) lazy->Page();
   CheckDeviceType();
 }
 
 void TBaseDeviceContentFrame::CheckDeviceType() {
+  FChecked = false;
   FExchange = MakeDeviceExchange();
   FCheck = std::make_unique<TDeviceTypeCheck>(FExchange.get());
   FCheck->Start(FIdentity);
@@ -84,8 +123,11 @@ void TBaseDeviceContentFrame::CheckFinished() {
   }
   // Runs from the check's timer: a value that cannot be read gets its box,
   // and the other page and the window go on.
-  RunUserCommand([this] { FPropertyPage->LoadView(FViewID); });
-  RunUserCommand([this] { FParameterPage->LoadView(FViewID); });
+  FChecked = true;
+  // A value page not built yet loads the view when it is.
+  for (TLazyPage* lazy : {FPropertyPage, FParameterPage})
+    if (auto* slot = static_cast<TDevicePageSlot*>(lazy->BuiltPage()))
+      RunUserCommand([&] { slot->LoadView(FViewID); });
   emit DeviceTypeChecked();
 }
 
@@ -96,10 +138,14 @@ TIPNodeContentFrame::TIPNodeContentFrame(TTreeItemType kind, QWidget* parent)
 
 void TIPNodeContentFrame::AddExtraPages() {
   auto stations = [this](uint8_t type, const char* name, const char* caption) {
-    TStationConfigFrame* f = NewStationConfigFrame(type);
-    f->FOnNodeChange = [this, type](TBaseDeviceNode& n, TDeviceNodeNotifyEventType e) { StationNotify(type, e, n); };
-    AddPage(f, name, caption);
-    return f;
+    return AddLazyPage(
+        name, caption,
+        [this, type] {
+          TStationConfigFrame* f = NewStationConfigFrame(type);
+          f->FOnNodeChange = [this, type](TBaseDeviceNode& n, TDeviceNodeNotifyEventType e) { StationNotify(type, e, n); };
+          return f;
+        },
+        [this, type](TContentPage* p) { BindStations(type, static_cast<TStationConfigFrame*>(p)); });
   };
   switch (FKind) {
     case titIPNode_CS: FCSConfig = stations(dntCS, "Page_CSConfig", "DM_LABEL_CSConfig"); break;
@@ -112,36 +158,51 @@ void TIPNodeContentFrame::AddExtraPages() {
     default:
       return;  // the guard unit has no station or video pages
   }
-  FVRes = new TVResConfigFrame;
-  FVRes->FOnResChange = [this](TVideoResource& r, TVResNotifyEventType e) { VResNotify(r, e); };
-  AddPage(FVRes, "Page_VRes", "DM_LABEL_VideoRes");
+  FVRes = AddLazyPage(
+      "Page_VRes", "DM_LABEL_VideoRes",
+      [this] {
+        auto* f = new TVResConfigFrame;
+        f->FOnResChange = [this](TVideoResource& r, TVResNotifyEventType e) { VResNotify(r, e); };
+        return f;
+      },
+      [this](TContentPage* p) { BindVRes(static_cast<TVResConfigFrame*>(p)); });
+}
+
+void TIPNodeContentFrame::BindStations(uint8_t type, TStationConfigFrame* f) {
+  TIPNode* unit = Owner();
+  TDeviceNodes* list = !unit ? nullptr : type == dntCS ? unit->CSNodes() : type == dntDS ? unit->DSNodes() : unit->IMNodes();
+  f->SetIPNode(unit, list);
+  f->SetProject(FProject);
+}
+
+void TIPNodeContentFrame::BindVRes(TVResConfigFrame* f) {
+  f->SetIPNode(Owner());
+  f->SetProject(FProject);
 }
 
 void TIPNodeContentFrame::SetProject(TProject* project) {
   FProject = project;  // the pages report while they load
-  TIPNode* unit = Owner();
-  auto bind = [&](TStationConfigFrame* f, TDeviceNodes* list) {
-    if (!f) return;
-    f->SetIPNode(unit, list);
-    f->SetProject(project);
-  };
-  bind(FCSConfig, unit ? unit->CSNodes() : nullptr);
-  bind(FDSConfig, unit ? unit->DSNodes() : nullptr);
-  bind(FIMConfig, unit ? unit->IMNodes() : nullptr);
-  if (FVRes) {
-    FVRes->SetIPNode(unit);
-    FVRes->SetProject(project);
+  for (uint8_t type : {dntCS, dntDS, dntIM}) {
+    TLazyPage* lazy = type == dntCS ? FCSConfig : type == dntDS ? FDSConfig : FIMConfig;
+    if (lazy && lazy->Built()) BindStations(type, static_cast<TStationConfigFrame*>(lazy->BuiltPage()));
   }
+  if (FVRes && FVRes->Built()) BindVRes(static_cast<TVResConfigFrame*>(FVRes->BuiltPage()));
   TBaseDeviceContentFrame::SetProject(project);
 }
 
 TStationConfigFrame* TIPNodeContentFrame::StationFrame(uint8_t deviceNodeType) const {
-  return deviceNodeType == dntCS ? FCSConfig : deviceNodeType == dntDS ? FDSConfig : FIMConfig;
+  TLazyPage* lazy = deviceNodeType == dntCS ? FCSConfig : deviceNodeType == dntDS ? FDSConfig : FIMConfig;
+  return lazy ? static_cast<TStationConfigFrame*>(lazy->Page()) : nullptr;
+}
+
+TVResConfigFrame* TIPNodeContentFrame::VResFrame() const {
+  return FVRes ? static_cast<TVResConfigFrame*>(FVRes->Page()) : nullptr;
 }
 
 void TIPNodeContentFrame::StationNotify(uint8_t type, TDeviceNodeNotifyEventType event, TBaseDeviceNode& node) {
   if (TProjectTree* tree = Tree()) tree->OnDeviceNodeNotify(type, event, node);
-  // The tree disables the video resource of a deleted common or door station.
+  // The tree disables the video resource of a deleted common or door station
+  // (a video page not built yet reads it when it is).
   if (event == dnnetDelete && type != dntIM && FVRes) FVRes->ReloadData();
 }
 

@@ -5,6 +5,7 @@
 // project a frame asks the device for its type and picks the device view for
 // its property and parameter pages.
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "ui/widgets/ContentPage.h"
 
 class TActivityIndicator;
+class TLazyPage;
 class TStationConfigFrame;
 class TVResConfigFrame;
 class TUnitUtilityPage;
@@ -45,9 +47,10 @@ public:
   const std::string& DevType() const { return FDevType; }
   const std::string& ViewID() const { return FViewID; }
   bool Checking() const { return FTimer.isActive(); }
-  TDevicePageSlot* PropertyPage() const { return FPropertyPage; }
-  TDevicePageSlot* ParameterPage() const { return FParameterPage; }
-  TUnitUtilityPage* UtilityPage() const { return FUtilityPage; }
+  // The pages are built when first shown; these build them when asked for.
+  TDevicePageSlot* PropertyPage() const;
+  TDevicePageSlot* ParameterPage() const;
+  TUnitUtilityPage* UtilityPage() const;
 
 signals:
   void DeviceTypeChecked();
@@ -58,6 +61,13 @@ protected:
   // Pages after "Property" and "Parameter", before "Utility".
   virtual void AddExtraPages() {}
   void BuildPages();
+  // Adds a page built when first shown; `bind` loads it, also later when the
+  // project comes (then only if it is built by then).
+  TLazyPage* AddLazyPage(const std::string& name, const char* captionKey, std::function<TContentPage*()> create,
+                         std::function<void(TContentPage*)> bind);
+  // Whether SetProject has given the pages their device.
+  bool Bound() const { return FBound; }
+  void PageChanged(TContentPage* left, TContentPage* entered) override;
 
 private:
   void CheckDeviceType();
@@ -72,9 +82,11 @@ private:
   std::unique_ptr<TDeviceTypeCheck> FCheck;
   QTimer FTimer;
   TActivityIndicator* FIndicator = nullptr;
-  TDevicePageSlot* FPropertyPage = nullptr;
-  TDevicePageSlot* FParameterPage = nullptr;
-  TUnitUtilityPage* FUtilityPage = nullptr;
+  TLazyPage* FPropertyPage = nullptr;
+  TLazyPage* FParameterPage = nullptr;
+  TLazyPage* FUtilityPage = nullptr;
+  bool FBound = false;    // SetProject ran: built pages get the device
+  bool FChecked = false;  // the type check ended: built value pages get FViewID
 };
 
 // IP node frames: Property, Parameter, Utility, then their station pages and
@@ -88,7 +100,7 @@ public:
   void SetProject(TProject* project) override;
   // The station pages of the unit's type and its video page; none where it has none.
   TStationConfigFrame* StationFrame(uint8_t deviceNodeType) const;
-  TVResConfigFrame* VResFrame() const { return FVRes; }
+  TVResConfigFrame* VResFrame() const;
 
 protected:
   void AddExtraPages() override;
@@ -96,12 +108,14 @@ protected:
 private:
   void StationNotify(uint8_t deviceNodeType, TDeviceNodeNotifyEventType event, TBaseDeviceNode& node);
   void VResNotify(TVideoResource& res, TVResNotifyEventType event);
+  void BindStations(uint8_t deviceNodeType, TStationConfigFrame* f);
+  void BindVRes(TVResConfigFrame* f);
 
   TTreeItemType FKind;
-  TStationConfigFrame* FCSConfig = nullptr;
-  TStationConfigFrame* FDSConfig = nullptr;
-  TStationConfigFrame* FIMConfig = nullptr;
-  TVResConfigFrame* FVRes = nullptr;
+  TLazyPage* FCSConfig = nullptr;
+  TLazyPage* FDSConfig = nullptr;
+  TLazyPage* FIMConfig = nullptr;
+  TLazyPage* FVRes = nullptr;
 };
 
 #define KV_IPNODE_FRAME(Name, Kind)                                                   \
