@@ -1,6 +1,5 @@
 #include "ui/device/BulkApplyForm.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QPalette>
 #include <algorithm>
@@ -228,17 +227,6 @@ void TBulkApplyForm::TimerTick() {
   ShowRunRows();
 }
 
-// The chunk is drawn in the palette's highlight colour.
-static void ColourRunBar(QProgressBar* bar, TBarColour colour) {
-  const char* name = colour == bcGreen ? "green" : colour == bcRed ? "red" : "";
-  if (bar->property("barColour").toString() == name) return;
-  bar->setProperty("barColour", QString(name));
-  QPalette pal = QApplication::palette(bar);
-  if (colour == bcGreen) pal.setColor(QPalette::Highlight, QColor(0x2e, 0x9e, 0x3e));
-  if (colour == bcRed) pal.setColor(QPalette::Highlight, QColor(0xd0, 0x30, 0x30));
-  bar->setPalette(pal);
-}
-
 void TBulkApplyForm::ShowRunRows() {
   const auto& rows = FApply->Rows();
   const int n = static_cast<int>(rows.size());
@@ -272,7 +260,7 @@ void TBulkApplyForm::ShowRunRows() {
     bar->setValue(std::min(r.Done, std::max(1, r.Total)));
     bar->setFormat(QString("%1 / %2").arg(r.Done).arg(r.Total));
     const bool ended = r.State != TApplyRowState::Waiting && r.State != TApplyRowState::Running;
-    ColourRunBar(bar, !ended ? bcDefault : r.Ok() ? bcGreen : bcRed);
+    SetBarColour(bar, !ended ? bcDefault : r.Ok() ? bcGreen : bcRed);
     FRun->item(i, colRunResult)->setText(ended ? Q(TBulkParamApply::RowText(r)) : QString());
   }
   if (!FApply->Running()) FTimer.stop();
