@@ -19,9 +19,10 @@ case "$mode" in
           cd build-tsan
           export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../scripts/tsan.supp"
           ctest --output-on-failure -j"$jobs" --timeout 900 -L 'net|engines|devsim'
-          # The download windows, the parameter transfers through the simulator and
-          # the stations' online checks run workers beside the event loop too.
+          # The download, fleet and replacement windows, the parameter transfers through the
+          # simulator, the commission run and the stations' online checks run workers beside
+          # the event loop too.
           ctest --output-on-failure -j"$jobs" --timeout 900 \
-            -R '^(ui_download_windows_test|LibCommands\.|ParamsCommand\.|SimulatorTransfers\.|StationCheckOnline\.|StationSlots\.)' ;;
+            -R '^(ui_download_windows_test|ui_replace_unit_test|ui_fleet_windows_test|Commission\.|ParamsCommands?\.|RolloutCli\.|LibCommands\.|SimulatorTransfers\.|StationCheckOnline\.|StationSlots\.)' ;;
   *) echo "usage: ./test.sh [--asan|--tsan]" >&2; exit 2 ;;
 esac
