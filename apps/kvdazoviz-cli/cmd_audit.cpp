@@ -31,11 +31,7 @@ int CmdAudit(TCliContext& c) {
     throw TCliUsageError("unknown format '" + format + "'; formats: text, csv, json, html");
   auto project = LoadProjectOrFail(args.Pos(0));
   std::vector<TIPNode*> nodes;
-  std::string why;
-  if (!SelectNodes(*project, args.Opt("--nodes", "all"), nodes, why)) {
-    c.Err << why << "\n";
-    return kExitFailed;
-  }
+  if (!SelectNodesOrReport(*project, args.Opt("--nodes", "all"), nodes, c.Err)) return kExitFailed;
 
   TCliMessageBoxes boxes(c.Err);
   TNetRuntime net({c.Globals.Bind, c.Globals.LogFile, c.Globals.DiscoveryTarget});

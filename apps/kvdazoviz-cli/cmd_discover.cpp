@@ -187,11 +187,7 @@ int CmdSetIP(TCliContext& c) {
       if (args.Opt(o)) throw TCliUsageError(std::string(o) + " is not used with a project file");
     auto project = LoadProjectOrFail(args.Pos(0));
     std::vector<TIPNode*> nodes;
-    std::string why;
-    if (!SelectNodes(*project, args.Opt("--nodes", "all"), nodes, why)) {
-      c.Err << why << "\n";
-      return kExitFailed;
-    }
+    if (!SelectNodesOrReport(*project, args.Opt("--nodes", "all"), nodes, c.Err)) return kExitFailed;
     for (TIPNode* n : nodes) {
       TJob j{n->NodeID, n->IP, n->NetMask, n->Gateway, ""};
       // A unit is never given an address, mask or gateway that the project does not really hold.

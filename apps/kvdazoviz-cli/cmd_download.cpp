@@ -64,11 +64,7 @@ int RunResCommand(TCliContext& c, TResWorkType work) {
 
   auto project = LoadProjectOrFail(args.Pos(0));
   std::vector<TIPNode*> nodes;
-  std::string why;
-  if (!SelectNodes(*project, list, nodes, why)) {
-    c.Err << why << "\n";
-    return kExitFailed;
-  }
+  if (!SelectNodesOrReport(*project, list, nodes, c.Err)) return kExitFailed;
 
   TNetRuntime net({c.Globals.Bind, c.Globals.LogFile, c.Globals.DiscoveryTarget});
   TEngineRuntime engines(options);

@@ -36,11 +36,7 @@ int CmdOnline(TCliContext& c) {
   args.RequirePos(1, 1);
   auto project = LoadProjectOrFail(args.Pos(0));
   std::vector<TIPNode*> nodes;
-  std::string why;
-  if (!SelectNodes(*project, args.Opt("--nodes", "all"), nodes, why)) {
-    c.Err << why << "\n";
-    return kExitFailed;
-  }
+  if (!SelectNodesOrReport(*project, args.Opt("--nodes", "all"), nodes, c.Err)) return kExitFailed;
 
   TNetRuntime net({c.Globals.Bind, c.Globals.LogFile, c.Globals.DiscoveryTarget});
   TDeviceTransceiver transceiver;

@@ -45,11 +45,7 @@ int CmdParamsApply(TCliContext& c) {
   TCliMessageBoxes boxes(c.Err);
   auto project = LoadProjectOrFail(projectFile);
   std::vector<TIPNode*> units;
-  std::string why;
-  if (!SelectNodes(*project, list, units, why)) {
-    c.Err << why << "\n";
-    return kExitFailed;
-  }
+  if (!SelectNodesOrReport(*project, list, units, c.Err)) return kExitFailed;
   TLibRuntime lib;
   lib.LoadLibrary(CliLibPath(args));
   TApplySource source;

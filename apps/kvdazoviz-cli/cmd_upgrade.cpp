@@ -44,10 +44,7 @@ int CmdUpgrade(TCliContext& c) {
   }
   auto project = LoadProjectOrFail(args.Pos(0));
   std::vector<TIPNode*> nodes;
-  if (!SelectNodes(*project, list, nodes, why)) {
-    c.Err << why << "\n";
-    return kExitFailed;
-  }
+  if (!SelectNodesOrReport(*project, list, nodes, c.Err)) return kExitFailed;
 
   TNetRuntime net({c.Globals.Bind, c.Globals.LogFile, c.Globals.DiscoveryTarget});
   TEngineOptions options;

@@ -10,31 +10,22 @@
 
 void ShowSync(QTableWidgetItem* item, int value) {
   if (!item) return;
+  struct TShown {
+    int Value;
+    QStyle::StandardPixmap Icon;
+    const char* Key;
+  };
+  static const TShown kShown[] = {
+      {svSynchronized, QStyle::SP_DialogApplyButton, "DM_LABEL_Synchronized"},
+      {svUnsynchronized, QStyle::SP_MessageBoxCritical, "DM_LABEL_Unsynchronized"},
+      {svDownloading, QStyle::SP_ArrowDown, "DM_LABEL_Downloading"},
+      {svInstalling, QStyle::SP_BrowserReload, "DM_LABEL_Installing"},
+      {svStopping, QStyle::SP_BrowserStop, "DM_LABEL_Stopping"},
+  };
   QStyle::StandardPixmap icon = QStyle::SP_MessageBoxQuestion;
   const char* key = "DM_LABEL_Unchecked";
-  switch (value) {
-    case svSynchronized:
-      icon = QStyle::SP_DialogApplyButton;
-      key = "DM_LABEL_Synchronized";
-      break;
-    case svUnsynchronized:
-      icon = QStyle::SP_MessageBoxCritical;
-      key = "DM_LABEL_Unsynchronized";
-      break;
-    case svDownloading:
-      icon = QStyle::SP_ArrowDown;
-      key = "DM_LABEL_Downloading";
-      break;
-    case svInstalling:
-      icon = QStyle::SP_BrowserReload;
-      key = "DM_LABEL_Installing";
-      break;
-    case svStopping:
-      icon = QStyle::SP_BrowserStop;
-      key = "DM_LABEL_Stopping";
-      break;
-    default: break;
-  }
+  for (const TShown& s : kShown)
+    if (s.Value == value) icon = s.Icon, key = s.Key;
   // A window's timer shows every row ten times a second: an unchanged row is
   // left alone (a new icon each time decoded its image and repainted the row).
   const QString text = L(key);
