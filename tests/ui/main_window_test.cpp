@@ -432,6 +432,9 @@ private slots:
     QCOMPARE(w.Frame()->TreeView()->currentIndex().internalPointer(), static_cast<void*>(unit));
     QVERIFY(w.Frame()->TreeView()->isExpanded(w.Frame()->TreeModel()->IndexOf(unit->Parent())));
     QVERIFY(w.W->NodeStatus().contains("Unit_003"));
+    w.W->LanguageAction("DEU")->trigger();
+    QVERIFY2(w.W->NodeStatus().startsWith(QString::fromUtf8("Türstation & Innenmonitor 3(")), qPrintable(w.W->NodeStatus()));
+    w.W->LanguageAction("ENU")->trigger();
 
     // Option > Device Library says why it is off.
     QAction* lib = w.W->Action(TMainMenuItem::DeviceLibrary);

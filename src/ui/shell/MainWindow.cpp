@@ -308,6 +308,7 @@ void TDM_MainForm::ApplyLanguage(const std::vector<TLanguageMenuItem>& languages
     a->setVisible(lang.Visible);
     a->setChecked(lang.Checked);
   }
+  UpdateNodeStatus();  // the node's kind and state words follow the language
 }
 
 void TDM_MainForm::SetCaption(const std::string& caption) {
