@@ -36,8 +36,8 @@ std::string FailureBrief(TCmdReturnStatus s, const TUDPCmd& cmd) {
     case crsTimeout: return "acknowledged but no return in time";
     case crsExecError: {
       int code = -1;
-      if (auto* r = cmd.ReturnParse<TParse_ReadProperty_R>()) code = r->ReturnCode;
-      if (auto* w = cmd.ReturnParse<TParse_WriteProperty_R>()) code = w->ReturnCode;
+      if (auto* r = cmd.ReturnOf<TParse_ReadProperty_S>()) code = r->ReturnCode;
+      if (auto* w = cmd.ReturnOf<TParse_WriteProperty_S>()) code = w->ReturnCode;
       return code < 0 ? "error reply or unexpected return" : "refused by the device (code " + std::to_string(code) + ")";
     }
     default: return "no result";

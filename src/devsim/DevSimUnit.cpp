@@ -332,24 +332,43 @@ void TDevSimUnit::OnDatagram(bool resPort, const std::string& data, const std::s
   if (FRecent.size() > kRecentAnswers) FRecent.pop_front();
 }
 
+namespace {
+
+// The request body parsed as command class S.
+template <class S>
+S Parsed(const std::string& body) {
+  S q;
+  q.CmdData = body;
+  q.DoParse();
+  return q;
+}
+
+template <class B>
+std::string Packed(B& reply) {
+  reply.DoPacking();
+  return std::move(reply.CmdData);
+}
+
+}  // namespace
+
 TDevSimUnit::TBody TDevSimUnit::HandleCommand(uint8_t code, uint8_t sub, const std::string& body,
                                               const std::string& from, TDevSimIO& io) {
   switch (MakeCode(code, sub)) {
-    case 0x2001: return OnlineCheck(body);
-    case 0x1101: return ReadProperty(body);
-    case 0x1102: return WriteProperty(body);
-    case 0x1103: return ResetProperty();
-    case 0x3001: return DownloadReq(body, from);
-    case 0x3002: return DownloadTrans(body);
-    case 0x3003: return DownloadEnd(body);
-    case 0x3004: return DownloadCancel(body);
-    case 0x3011: return Reboot(body, from, io);
-    case 0x3012: return CheckVersion(body);
-    case 0x3101: return UploadReq(body);
-    case 0x3102: return UploadTrans(body);
-    case 0x3103: return UploadEnd(body);
-    case 0x3104: return UploadCancel(body);
-    case 0x3105: return Query(body);
+    case TParse_CheckOnline_S::Code: return OnlineCheck(Parsed<TParse_CheckOnline_S>(body));
+    case TParse_ReadProperty_S::Code: return ReadProperty(Parsed<TParse_ReadProperty_S>(body));
+    case TParse_WriteProperty_S::Code: return WriteProperty(Parsed<TParse_WriteProperty_S>(body));
+    case TParse_ResetProperty_S::Code: return ResetProperty();
+    case TParse_FT_DOWNLOAD_REQ_S::Code: return DownloadReq(Parsed<TParse_FT_DOWNLOAD_REQ_S>(body), from);
+    case TParse_FT_DOWNLOAD_TRANS_S::Code: return DownloadTrans(Parsed<TParse_FT_DOWNLOAD_TRANS_S>(body));
+    case TParse_FT_DOWNLOAD_END_S::Code: return DownloadEnd(Parsed<TParse_FT_DOWNLOAD_END_S>(body));
+    case TParse_FT_DOWNLOAD_CANCEL_S::Code: return DownloadCancel(Parsed<TParse_FT_DOWNLOAD_CANCEL_S>(body));
+    case TParse_FT_Upgrade_Reboot_S::Code: return Reboot(Parsed<TParse_FT_Upgrade_Reboot_S>(body), from, io);
+    case TParse_FT_Upgrade_CheckVersion_S::Code: return CheckVersion(Parsed<TParse_FT_Upgrade_CheckVersion_S>(body));
+    case TParse_FT_UPLOAD_REQ_S::Code: return UploadReq(Parsed<TParse_FT_UPLOAD_REQ_S>(body));
+    case TParse_FT_Upload_TRANS_S::Code: return UploadTrans(Parsed<TParse_FT_Upload_TRANS_S>(body));
+    case TParse_FT_Upload_END_S::Code: return UploadEnd(Parsed<TParse_FT_Upload_END_S>(body));
+    case TParse_FT_Upload_CANCEL_S::Code: return UploadCancel(Parsed<TParse_FT_Upload_CANCEL_S>(body));
+    case TParse_FT_QUERY_S::Code: return Query(Parsed<TParse_FT_QUERY_S>(body));
     default: return std::nullopt;  // acknowledged, never answered
   }
 }
@@ -362,22 +381,15 @@ TDevSimUnit::TDevice* TDevSimUnit::DeviceAt(uint16_t addr) {
 
 // ---- presence and properties ----------------------------------------------------
 
-TDevSimUnit::TBody TDevSimUnit::OnlineCheck(const std::string& body) {
-  TParse_CheckOnline_S q;
-  q.CmdData = body;
-  q.DoParse();
+TDevSimUnit::TBody TDevSimUnit::OnlineCheck(const TParse_CheckOnline_S& q) {
   TParse_CheckOnline_R r;
   r.IP = FConfig.IP;
   r.DeviceAddr = q.DeviceAddr;
   r.Status = !q.Malformed && DeviceAt(q.DeviceAddr) ? 0 : 1;
-  r.DoPacking();
-  return r.CmdData;
+  return Packed(r);
 }
 
-TDevSimUnit::TBody TDevSimUnit::ReadProperty(const std::string& body) {
-  TParse_ReadProperty_S q;
-  q.CmdData = body;
-  q.DoParse();
+TDevSimUnit::TBody TDevSimUnit::ReadProperty(const TParse_ReadProperty_S& q) {
   TDevice* d = DeviceAt(q.DeviceAddr);
   if (!d) return std::nullopt;  // nobody at that address: no return
   TParse_ReadProperty_R r;
@@ -394,14 +406,10 @@ TDevSimUnit::TBody TDevSimUnit::ReadProperty(const std::string& body) {
     r.PropData = off < p.Value.size() ? p.Value.substr(off, n) : std::string();
     r.PropData.resize(n, '\0');
   }
-  r.DoPacking();
-  return r.CmdData;
+  return Packed(r);
 }
 
-TDevSimUnit::TBody TDevSimUnit::WriteProperty(const std::string& body) {
-  TParse_WriteProperty_S q;
-  q.CmdData = body;
-  q.DoParse();
+TDevSimUnit::TBody TDevSimUnit::WriteProperty(const TParse_WriteProperty_S& q) {
   TDevice* d = DeviceAt(q.DeviceAddr);
   if (!d) return std::nullopt;
   TParse_WriteProperty_R r;
@@ -422,8 +430,7 @@ TDevSimUnit::TBody TDevSimUnit::WriteProperty(const std::string& body) {
     FWritten[q.DeviceAddr == 0 ? kUnitAddr : q.DeviceAddr][q.PropertyID] = p.Value;
     if (!SaveWrittenValues(StoreFolder(), FWritten)) LogLine("cannot keep written values in " + StoreFolder());
   }
-  r.DoPacking();
-  return r.CmdData;
+  return Packed(r);
 }
 
 TDevSimUnit::TBody TDevSimUnit::ResetProperty() {
@@ -434,10 +441,7 @@ TDevSimUnit::TBody TDevSimUnit::ResetProperty() {
 
 // ---- download -------------------------------------------------------------------
 
-TDevSimUnit::TBody TDevSimUnit::DownloadReq(const std::string& body, const std::string& from) {
-  TParse_FT_DOWNLOAD_REQ_S q;
-  q.CmdData = body;
-  q.DoParse();
+TDevSimUnit::TBody TDevSimUnit::DownloadReq(const TParse_FT_DOWNLOAD_REQ_S& q, const std::string& from) {
   TParse_FT_Relpy_Download_S r;
   r.ResID = q.ResID;
   r.PackLen = q.PackLen;
@@ -456,14 +460,10 @@ TDevSimUnit::TBody TDevSimUnit::DownloadReq(const std::string& body, const std::
     d.FileName = q.FileName;
     d.Data.reserve(std::min<uint32_t>(q.TotalLen, 64u << 20));
   }
-  r.DoPacking();
-  return r.CmdData;
+  return Packed(r);
 }
 
-TDevSimUnit::TBody TDevSimUnit::DownloadTrans(const std::string& body) {
-  TParse_FT_DOWNLOAD_TRANS_S q;
-  q.CmdData = body;
-  q.DoParse();
+TDevSimUnit::TBody TDevSimUnit::DownloadTrans(const TParse_FT_DOWNLOAD_TRANS_S& q) {
   TParse_FT_Relpy_TRANS_S r;
   r.ResID = q.ResID;
   auto it = FDownloads.find(q.ResID);
@@ -484,14 +484,10 @@ TDevSimUnit::TBody TDevSimUnit::DownloadTrans(const std::string& body) {
     it->second.Data += q.PackData;
     ++it->second.NextPackNo;
   }
-  r.DoPacking();
-  return r.CmdData;
+  return Packed(r);
 }
 
-TDevSimUnit::TBody TDevSimUnit::DownloadEnd(const std::string& body) {
-  TParse_FT_DOWNLOAD_END_S q;
-  q.CmdData = body;
-  q.DoParse();
+TDevSimUnit::TBody TDevSimUnit::DownloadEnd(const TParse_FT_DOWNLOAD_END_S& q) {
   TParse_FT_Relpy_END_S r;
   r.ResID = q.ResID;
   auto it = FDownloads.find(q.ResID);
@@ -515,20 +511,15 @@ TDevSimUnit::TBody TDevSimUnit::DownloadEnd(const std::string& body) {
       LogLine("stored resource " + std::to_string(q.ResID) + " \"" + d.FileName + "\"");
     }
   }
-  r.DoPacking();
-  return r.CmdData;
+  return Packed(r);
 }
 
-TDevSimUnit::TBody TDevSimUnit::DownloadCancel(const std::string& body) {
-  TParse_FT_DOWNLOAD_CANCEL_S q;
-  q.CmdData = body;
-  q.DoParse();
+TDevSimUnit::TBody TDevSimUnit::DownloadCancel(const TParse_FT_DOWNLOAD_CANCEL_S& q) {
   FDownloads.erase(q.ResID);
   TParse_FT_DOWNLOAD_CANCEL_R r;
   r.ResID = q.ResID;
   r.RetCode = 0;
-  r.DoPacking();
-  return r.CmdData;
+  return Packed(r);
 }
 
 // ---- stored resources -------------------------------------------------------------
@@ -585,10 +576,7 @@ void TDevSimUnit::LoadStore() {
   }
 }
 
-TDevSimUnit::TBody TDevSimUnit::Query(const std::string& body) {
-  TParse_FT_QUERY_S q;
-  q.CmdData = body;
-  q.DoParse();
+TDevSimUnit::TBody TDevSimUnit::Query(const TParse_FT_QUERY_S& q) {
   TParse_FT_QUERY_R r;
   r.ResID = q.ResID;
   auto it = FResources.find(q.ResID);
@@ -600,14 +588,10 @@ TDevSimUnit::TBody TDevSimUnit::Query(const std::string& body) {
     r.MD5str = it->second.MD5;
     r.ResTimeSec = it->second.TimeSec;
   }
-  r.DoPacking();
-  return r.CmdData;
+  return Packed(r);
 }
 
-TDevSimUnit::TBody TDevSimUnit::UploadReq(const std::string& body) {
-  TParse_FT_UPLOAD_REQ_S q;
-  q.CmdData = body;
-  q.DoParse();
+TDevSimUnit::TBody TDevSimUnit::UploadReq(const TParse_FT_UPLOAD_REQ_S& q) {
   TParse_FT_UPLOAD_REQ_R r;
   r.ResID = q.ResID;
   auto it = FResources.find(q.ResID);
@@ -619,14 +603,10 @@ TDevSimUnit::TBody TDevSimUnit::UploadReq(const std::string& body) {
     r.MD5Str = it->second.MD5;
     r.FileName = it->second.FileName;
   }
-  r.DoPacking();
-  return r.CmdData;
+  return Packed(r);
 }
 
-TDevSimUnit::TBody TDevSimUnit::UploadTrans(const std::string& body) {
-  TParse_FT_Upload_TRANS_S q;
-  q.CmdData = body;
-  q.DoParse();
+TDevSimUnit::TBody TDevSimUnit::UploadTrans(const TParse_FT_Upload_TRANS_S& q) {
   TParse_FT_Upload_TRANS_R r;
   r.ResID = q.ResID;
   r.PackNo = q.PackNo;
@@ -638,36 +618,24 @@ TDevSimUnit::TBody TDevSimUnit::UploadTrans(const std::string& body) {
     r.PackData = it->second.Data.substr(off, q.PackLen);
     r.PackLen = static_cast<uint16_t>(r.PackData.size());
   }
-  r.DoPacking();
-  return r.CmdData;
+  return Packed(r);
 }
 
-TDevSimUnit::TBody TDevSimUnit::UploadEnd(const std::string& body) {
-  TParse_FT_Upload_END_S q;
-  q.CmdData = body;
-  q.DoParse();
+TDevSimUnit::TBody TDevSimUnit::UploadEnd(const TParse_FT_Upload_END_S& q) {
   TParse_FT_Upload_END_R r;
   r.ResID = q.ResID;
-  r.DoPacking();
-  return r.CmdData;
+  return Packed(r);
 }
 
-TDevSimUnit::TBody TDevSimUnit::UploadCancel(const std::string& body) {
-  TParse_FT_Upload_CANCEL_S q;
-  q.CmdData = body;
-  q.DoParse();
+TDevSimUnit::TBody TDevSimUnit::UploadCancel(const TParse_FT_Upload_CANCEL_S& q) {
   TParse_FT_Upload_CANCEL_R r;
   r.ResID = q.ResID;
-  r.DoPacking();
-  return r.CmdData;
+  return Packed(r);
 }
 
 // ---- firmware -------------------------------------------------------------------
 
-TDevSimUnit::TBody TDevSimUnit::Reboot(const std::string& body, const std::string& from, TDevSimIO& io) {
-  TParse_FT_Upgrade_Reboot_S q;
-  q.CmdData = body;
-  q.DoParse();
+TDevSimUnit::TBody TDevSimUnit::Reboot(const TParse_FT_Upgrade_Reboot_S& q, const std::string& from, TDevSimIO& io) {
   TParse_FT_Upgrade_Reboot_R r;
   r.ResID = q.ResID;
   auto it = FResources.find(q.ResID);
@@ -690,8 +658,7 @@ TDevSimUnit::TBody TDevSimUnit::Reboot(const std::string& body, const std::strin
     LogLine("installing \"" + it->second.FileName + "\"" + (info.Valid ? " version " + info.Version : " (no valid package)"));
     io.Schedule(Faults().InstallDelayMs, [this, generation, from, &io] { FinishInstall(generation, from, io); });
   }
-  r.DoPacking();
-  return r.CmdData;
+  return Packed(r);
 }
 
 void TDevSimUnit::FinishInstall(uint64_t generation, std::string systemIP, TDevSimIO& io) {
@@ -703,16 +670,12 @@ void TDevSimUnit::FinishInstall(uint64_t generation, std::string systemIP, TDevS
   TParse_FT_Upgrade_Finished_R report;
   report.ResID = 0;
   report.RetCode = FInstallFailed ? kInstallFailed : 0;
-  report.DoPacking();
   uint16_t id = FNextID++;
   if (FNextID > 60000) FNextID = 1;
-  Out(io, true, BuildFrame(ResTransCode_Cmd, systemIP, 0x30, 0x13, id, report.CmdData), systemIP, 0);
+  Out(io, true, BuildFrame(ResTransCode_Cmd, systemIP, report.CmdCode, report.SubCode, id, Packed(report)), systemIP, 0);
 }
 
-TDevSimUnit::TBody TDevSimUnit::CheckVersion(const std::string& body) {
-  TParse_FT_Upgrade_CheckVersion_S q;
-  q.CmdData = body;
-  q.DoParse();
+TDevSimUnit::TBody TDevSimUnit::CheckVersion(const TParse_FT_Upgrade_CheckVersion_S& q) {
   TParse_FT_Upgrade_CheckVersion_R r;
   r.ResID = q.ResID;
   if (FInstalling) {
@@ -724,8 +687,7 @@ TDevSimUnit::TBody TDevSimUnit::CheckVersion(const std::string& body) {
     r.Length = FImageLength;
     r.MD5Str = FImageMD5;
   }
-  r.DoPacking();
-  return r.CmdData;
+  return Packed(r);
 }
 
 // ---- read by other threads ----------------------------------------------------------

@@ -14,6 +14,21 @@
 #include "devsim/DevSim.h"
 #include "net/UdpSocket.h"
 
+class TParse_CheckOnline_S;
+class TParse_ReadProperty_S;
+class TParse_WriteProperty_S;
+class TParse_FT_DOWNLOAD_REQ_S;
+class TParse_FT_DOWNLOAD_TRANS_S;
+class TParse_FT_DOWNLOAD_END_S;
+class TParse_FT_DOWNLOAD_CANCEL_S;
+class TParse_FT_QUERY_S;
+class TParse_FT_UPLOAD_REQ_S;
+class TParse_FT_Upload_TRANS_S;
+class TParse_FT_Upload_END_S;
+class TParse_FT_Upload_CANCEL_S;
+class TParse_FT_Upgrade_Reboot_S;
+class TParse_FT_Upgrade_CheckVersion_S;
+
 class TCommLog;
 
 class TDevSimIO {
@@ -102,21 +117,21 @@ private:
   void LogLine(const std::string& msg);
 
   TBody HandleCommand(uint8_t code, uint8_t sub, const std::string& body, const std::string& from, TDevSimIO& io);
-  TBody OnlineCheck(const std::string& body);
-  TBody ReadProperty(const std::string& body);
-  TBody WriteProperty(const std::string& body);
+  TBody OnlineCheck(const TParse_CheckOnline_S& q);
+  TBody ReadProperty(const TParse_ReadProperty_S& q);
+  TBody WriteProperty(const TParse_WriteProperty_S& q);
   TBody ResetProperty();
-  TBody DownloadReq(const std::string& body, const std::string& from);
-  TBody DownloadTrans(const std::string& body);
-  TBody DownloadEnd(const std::string& body);
-  TBody DownloadCancel(const std::string& body);
-  TBody Query(const std::string& body);
-  TBody UploadReq(const std::string& body);
-  TBody UploadTrans(const std::string& body);
-  TBody UploadEnd(const std::string& body);
-  TBody UploadCancel(const std::string& body);
-  TBody Reboot(const std::string& body, const std::string& from, TDevSimIO& io);
-  TBody CheckVersion(const std::string& body);
+  TBody DownloadReq(const TParse_FT_DOWNLOAD_REQ_S& q, const std::string& from);
+  TBody DownloadTrans(const TParse_FT_DOWNLOAD_TRANS_S& q);
+  TBody DownloadEnd(const TParse_FT_DOWNLOAD_END_S& q);
+  TBody DownloadCancel(const TParse_FT_DOWNLOAD_CANCEL_S& q);
+  TBody Query(const TParse_FT_QUERY_S& q);
+  TBody UploadReq(const TParse_FT_UPLOAD_REQ_S& q);
+  TBody UploadTrans(const TParse_FT_Upload_TRANS_S& q);
+  TBody UploadEnd(const TParse_FT_Upload_END_S& q);
+  TBody UploadCancel(const TParse_FT_Upload_CANCEL_S& q);
+  TBody Reboot(const TParse_FT_Upgrade_Reboot_S& q, const std::string& from, TDevSimIO& io);
+  TBody CheckVersion(const TParse_FT_Upgrade_CheckVersion_S& q);
   void FinishInstall(uint64_t generation, std::string systemIP, TDevSimIO& io);
 
   void StoreResource(TDevSimResource r);

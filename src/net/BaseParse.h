@@ -14,8 +14,10 @@ constexpr uint8_t kMalformedReturn = 0xFE;
 
 class TBaseParse {
 public:
-  // Takes CmdCode and SubCode from the registration of `cls` (0 and 0 when unregistered).
-  explicit TBaseParse(std::type_index cls);
+  // `code` is the class's registered code (0 for a class that is not registered): each body
+  // class names its code once, and the registry is filled from the same classes.
+  explicit TBaseParse(uint16_t code = 0)
+      : CmdCode(static_cast<uint8_t>(code >> 8)), SubCode(static_cast<uint8_t>(code & 0xFF)) {}
   virtual ~TBaseParse() = default;
 
   std::string DestIP;   // informational
@@ -43,6 +45,17 @@ public:
   template <class T>
   void AddParseClass(const std::string& direction, uint16_t code) {
     Add(direction, code, typeid(T), [] { return std::unique_ptr<TBaseParse>(new T()); });
+  }
+  // A body class under its own direction and code.
+  template <class T>
+  void AddBody() {
+    AddParseClass<T>(std::string(1, static_cast<char>(T::Direction)), T::Code);
+  }
+  // A command this system sends, then its return.
+  template <class S>
+  void AddExchange() {
+    AddBody<S>();
+    AddBody<typename S::Return>();
   }
   void Add(const std::string& direction, uint16_t code, std::type_index cls, TParseFactory create);
   // The entry for direction + code, or none.

@@ -22,11 +22,8 @@ bool TDeviceTransceiver::ASynCheckDevOnline(const std::string& IP, uint16_t DevA
   TParse_CheckOnline_S body;
   body.IP = IP;
   body.DeviceAddr = DevAddr;
-  body.DoPacking();
-  auto cmd = std::make_unique<TUDPCmd>(body.CmdCode, body.SubCode);
-  cmd->CmdID = static_cast<uint16_t>(GetNextCmdID());
-  cmd->CmdData = std::move(body.CmdData);
-  cmd->WantReturn = true;
+  auto cmd = std::make_unique<TUDPCmd>();
+  cmd->Pack(body, static_cast<uint16_t>(GetNextCmdID()));
   cmd->TimeOut = ReturnTimeOut;
   if (!t->SynSendCmd(ResTransCode_Cmd, *cmd, IP, RemotePort)) return false;
   CmdObj = std::move(cmd);
@@ -38,7 +35,7 @@ TCmdReturnStatus TDeviceTransceiver::CheckOnlineRet(TUDPCmd& CmdObj, bool& onlin
   if (!t) return crsNone;
   TCmdReturnStatus s = MapCmdStatus(t->CheckSynCmdReturn(CmdObj));
   if (s != crsExecSucc) return s;
-  const auto* r = CmdObj.ReturnParse<TParse_CheckOnline_R>();
+  const auto* r = CmdObj.ReturnOf<TParse_CheckOnline_S>();
   if (!r || r->Malformed) return crsExecError;
   online = r->Online;
   return crsExecSucc;

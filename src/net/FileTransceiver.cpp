@@ -13,21 +13,16 @@ constexpr uint8_t kExchangeFailed = 255;
 constexpr uint8_t kNoReply = 254;
 
 // A command carrying the packed body `p`, with a fresh ID and a wanted return.
-template <class TBody>
-void Fill(TUDPCmd& cmd, TBody& p) {
-  p.DoPacking();
-  cmd.CmdCode = p.CmdCode;
-  cmd.SubCode = p.SubCode;
-  cmd.CmdID = static_cast<uint16_t>(GetNextCmdID());
-  cmd.CmdData = std::move(p.CmdData);
-  cmd.WantReturn = true;
+template <class S>
+void Fill(TUDPCmd& cmd, S& p) {
+  cmd.Pack(p, static_cast<uint16_t>(GetNextCmdID()));
 }
 
-// The code a download step reports, from a return of class R read through `code`.
-template <class R, class F>
+// The code a step reports, read through `code` from the return of the command that sent body S.
+template <class S, class F>
 uint8_t StepResult(bool sent, const TUDPCmd& cmd, F code) {
   if (!sent) return kExchangeFailed;
-  const R* r = cmd.ReturnParse<R>();
+  const auto* r = cmd.ReturnOf<S>();
   if (!r) return kNoReply;
   return code(*r);
 }
@@ -109,7 +104,7 @@ uint8_t TFileTransceiver::Download_Req(const std::string& IP, uint16_t ResID, ui
   TUDPCmd cmd;
   Fill(cmd, p);
   bool sent = Exchange(IP, cmd, ReturnTimeOut);
-  uint8_t result = StepResult<TParse_FT_DOWNLOAD_REQ_R>(sent, cmd, [](auto& r) { return r.Agree; });
+  uint8_t result = StepResult<TParse_FT_DOWNLOAD_REQ_S>(sent, cmd, [](auto& r) { return r.Agree; });
   LogStep(IP, "req", result);
   return result;
 }
@@ -124,7 +119,7 @@ uint8_t TFileTransceiver::Download_Trans(const std::string& IP, uint16_t ResID, 
   TUDPCmd cmd;
   Fill(cmd, p);
   bool sent = Exchange(IP, cmd, ReturnTimeOut, StepRounds);
-  uint8_t result = StepResult<TParse_FT_DOWNLOAD_TRANS_R>(sent, cmd, [](auto& r) { return r.RetCode; });
+  uint8_t result = StepResult<TParse_FT_DOWNLOAD_TRANS_S>(sent, cmd, [](auto& r) { return r.RetCode; });
   LogStep(IP, "trans", result);
   return result;
 }
@@ -135,7 +130,7 @@ uint8_t TFileTransceiver::Download_End(const std::string& IP, uint16_t ResID) {
   TUDPCmd cmd;
   Fill(cmd, p);
   bool sent = Exchange(IP, cmd, ReturnTimeOut, StepRounds);
-  uint8_t result = StepResult<TParse_FT_DOWNLOAD_END_R>(sent, cmd, [](auto& r) { return r.RetCode; });
+  uint8_t result = StepResult<TParse_FT_DOWNLOAD_END_S>(sent, cmd, [](auto& r) { return r.RetCode; });
   LogStep(IP, "end", result);
   return result;
 }
@@ -146,7 +141,7 @@ bool TFileTransceiver::Download_Cancel(const std::string& IP, uint16_t ResID) {
   TUDPCmd cmd;
   Fill(cmd, p);
   if (!Exchange(IP, cmd, ReturnTimeOut)) return false;
-  const auto* r = cmd.ReturnParse<TParse_FT_DOWNLOAD_CANCEL_R>();
+  const auto* r = cmd.ReturnOf<TParse_FT_DOWNLOAD_CANCEL_S>();
   return r && r->RetCode == 0;
 }
 
@@ -156,13 +151,13 @@ uint8_t TFileTransceiver::QueryRes(const std::string& IP, uint16_t ResID, std::s
   TUDPCmd cmd;
   Fill(cmd, p);
   bool sent = Exchange(IP, cmd, ReturnTimeOut);
-  uint8_t result = StepResult<TParse_FT_QUERY_R>(sent, cmd, [](auto& r) { return r.RetState; });
-  if (result == 0) {
-    const auto* r = cmd.ReturnParse<TParse_FT_QUERY_R>();
-    MD5Str = r->MD5str;
-    ResTime = r->ResTime;
-  }
-  return result;
+  return StepResult<TParse_FT_QUERY_S>(sent, cmd, [&](const auto& r) {
+    if (r.RetState == 0) {
+      MD5Str = r.MD5str;
+      ResTime = r.ResTime;
+    }
+    return r.RetState;
+  });
 }
 
 bool TFileTransceiver::Upgrade_Reboot(const std::string& IP, uint16_t ResID, uint32_t FirmSize, uint16_t PackLen,
@@ -175,7 +170,7 @@ bool TFileTransceiver::Upgrade_Reboot(const std::string& IP, uint16_t ResID, uin
   TUDPCmd cmd;
   Fill(cmd, p);
   if (!Exchange(IP, cmd, RebootTimeOut)) return false;
-  const auto* r = cmd.ReturnParse<TParse_FT_Upgrade_Reboot_R>();
+  const auto* r = cmd.ReturnOf<TParse_FT_Upgrade_Reboot_S>();
   return r && r->RetCode == 0;
 }
 
@@ -186,7 +181,7 @@ bool TFileTransceiver::Upgrade_Check(const std::string& IP, uint16_t ResID, uint
   TUDPCmd cmd;
   Fill(cmd, p);
   if (!Exchange(IP, cmd, ReturnTimeOut)) return false;
-  const auto* r = cmd.ReturnParse<TParse_FT_Upgrade_CheckVersion_R>();
+  const auto* r = cmd.ReturnOf<TParse_FT_Upgrade_CheckVersion_S>();
   // A return too short to carry version, length and digest is no answer.
   if (!r || r->Malformed) return false;
   RetCode = r->RetCode;
@@ -201,7 +196,7 @@ int TFileTransceiver::GetUpgradeResult(const std::string& IP) {
   std::lock_guard<std::mutex> l(FResultLock);
   if (t) {
     while (std::unique_ptr<TUDPCmd> c = t->PickCmd()) {
-      if (auto* f = dynamic_cast<TParse_FT_Upgrade_Finished_R*>(c->Parse.get()))
+      if (const auto* f = c->ParsedAs<TParse_FT_Upgrade_Finished_R>())
         UpgradeResultList.emplace_back(c->FromIP, f->RetCode);
     }
   }
@@ -220,7 +215,7 @@ bool TFileTransceiver::Upload_Req(const std::string& IP, uint16_t ResID, uint32_
   TUDPCmd cmd;
   Fill(cmd, p);
   if (!Exchange(IP, cmd, ReturnTimeOut)) return false;
-  const auto* r = cmd.ReturnParse<TParse_FT_UPLOAD_REQ_R>();
+  const auto* r = cmd.ReturnOf<TParse_FT_UPLOAD_REQ_S>();
   if (!r || r->RetCode != 0) return false;
   TotalLen = r->TotalLen;
   PackLen = r->PackLen;
@@ -238,7 +233,7 @@ bool TFileTransceiver::Upload_Trans(const std::string& IP, uint16_t ResID, uint3
   TUDPCmd cmd;
   Fill(cmd, p);
   if (!Exchange(IP, cmd, ReturnTimeOut)) return false;
-  const auto* r = cmd.ReturnParse<TParse_FT_Upload_TRANS_R>();
+  const auto* r = cmd.ReturnOf<TParse_FT_Upload_TRANS_S>();
   if (!r || r->RetCode != 0 || r->PackLen != PackLen) return false;
   RetLen = r->PackLen;
   PackData = r->PackData;
@@ -252,7 +247,7 @@ bool TFileTransceiver::Upload_End(const std::string& IP, uint16_t ResID, uint8_t
   TUDPCmd cmd;
   Fill(cmd, p);
   if (!Exchange(IP, cmd, ReturnTimeOut)) return false;
-  return cmd.ReturnParse<TParse_FT_Upload_END_R>() != nullptr;
+  return cmd.ReturnOf<TParse_FT_Upload_END_S>() != nullptr;
 }
 
 bool TFileTransceiver::Upload_Cancel(const std::string& IP, uint16_t ResID) {
@@ -261,6 +256,6 @@ bool TFileTransceiver::Upload_Cancel(const std::string& IP, uint16_t ResID) {
   TUDPCmd cmd;
   Fill(cmd, p);
   if (!Exchange(IP, cmd, ReturnTimeOut)) return false;
-  const auto* r = cmd.ReturnParse<TParse_FT_Upload_CANCEL_R>();
+  const auto* r = cmd.ReturnOf<TParse_FT_Upload_CANCEL_S>();
   return r && r->RetCode == 0;
 }

@@ -31,12 +31,10 @@ TUDPCmdTransfer* TParamTransceiver::Transfer() const {
   return FTransfer;
 }
 
-std::unique_ptr<TUDPCmd> TParamTransceiver::MakeCmd(TBaseParse& body) const {
-  body.DoPacking();
-  auto cmd = std::make_unique<TUDPCmd>(body.CmdCode, body.SubCode);
-  cmd->CmdID = static_cast<uint16_t>(GetNextCmdID());
-  cmd->CmdData = std::move(body.CmdData);
-  cmd->WantReturn = true;
+template <class S>
+std::unique_ptr<TUDPCmd> TParamTransceiver::MakeCmd(S& body) const {
+  auto cmd = std::make_unique<TUDPCmd>();
+  cmd->Pack(body, static_cast<uint16_t>(GetNextCmdID()));
   cmd->TimeOut = ReturnTimeOut;
   cmd->ReplyTimeOut = ReplyTimeOut;
   return cmd;
@@ -86,7 +84,7 @@ TCmdReturnStatus TParamTransceiver::CheckPropertyReadRet(TUDPCmd& CmdObj, uint16
                                                          std::string& PropData) {
   TCmdReturnStatus s = MapCmdStatus(Poll(CmdObj));
   if (s != crsExecSucc) return s;
-  const auto* r = CmdObj.ReturnParse<TParse_ReadProperty_R>();
+  const auto* r = CmdObj.ReturnOf<TParse_ReadProperty_S>();
   if (!r || r->ReturnCode != RetCode_Succ) return crsExecError;
   PropData = r->PropData;
   return crsExecSucc;
@@ -95,7 +93,7 @@ TCmdReturnStatus TParamTransceiver::CheckPropertyReadRet(TUDPCmd& CmdObj, uint16
 TCmdReturnStatus TParamTransceiver::CheckPropertyWriteRet(TUDPCmd& CmdObj, uint16_t, uint8_t, uint8_t) {
   TCmdReturnStatus s = MapCmdStatus(Poll(CmdObj));
   if (s != crsExecSucc) return s;
-  const auto* r = CmdObj.ReturnParse<TParse_WriteProperty_R>();
+  const auto* r = CmdObj.ReturnOf<TParse_WriteProperty_S>();
   return r && r->ReturnCode == RetCode_Succ ? crsExecSucc : crsExecError;
 }
 
@@ -110,7 +108,7 @@ int TParamTransceiver::ReadProperty(const std::string& IP, uint16_t DeviceAddr, 
   body.StartPos = StartIndex;
   auto cmd = MakeCmd(body);
   if (!t->SendCmd(ResTransCode_Cmd, *cmd, IP, RemotePort)) return kExchangeFailed;
-  const auto* r = cmd->ReturnParse<TParse_ReadProperty_R>();
+  const auto* r = cmd->ReturnOf<TParse_ReadProperty_S>();
   if (!r) return kOtherReturn;
   PropData = r->PropData;
   return r->ReturnCode;

@@ -62,7 +62,9 @@ public:
   int ReplyTimeOut = 500;    // ms for the ack (blocking reads: after each of the three sends)
 
 private:
-  std::unique_ptr<TUDPCmd> MakeCmd(class TBaseParse& body) const;
+  // A command carrying `body` under a fresh ID, with this transceiver's time-outs.
+  template <class S>
+  std::unique_ptr<TUDPCmd> MakeCmd(S& body) const;
   TCmdStatus Poll(TUDPCmd& cmd) const;
 
   mutable std::mutex FOpenLock;

@@ -6,23 +6,6 @@
 #include "net/FileParse.h"
 #include "net/NetRuntime.h"
 
-// Every registry holds the same fixed registrations; bodies read their codes from the
-// built-in one so that threads building bodies never depend on a runtime's lifetime.
-static const TParseManager& BuiltInRegistry() {
-  static const TParseManager builtIn = [] {
-    TParseManager m;
-    RegisterAllParse(m);
-    return m;
-  }();
-  return builtIn;
-}
-
-TBaseParse::TBaseParse(std::type_index cls) {
-  uint16_t code = BuiltInRegistry().GetParseClassCode(cls);
-  CmdCode = static_cast<uint8_t>(code >> 8);
-  SubCode = static_cast<uint8_t>(code & 0xFF);
-}
-
 std::string TParseManager::MakeKey(const std::string& direction, uint16_t code) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%04X", code);
@@ -46,44 +29,29 @@ uint16_t TParseManager::GetParseClassCode(std::type_index cls) const {
   return 0;
 }
 
-void InitCheckOnlineParse(TParseManager& m) {
-  m.AddParseClass<TParse_CheckOnline_S>("S", 0x2001);
-  m.AddParseClass<TParse_CheckOnline_R>("R", 0x2081);
-}
+// Each command enters itself and then its return, so the code of a return is always
+// the one its command names.
+void InitCheckOnlineParse(TParseManager& m) { m.AddExchange<TParse_CheckOnline_S>(); }
 
 void InitParseManager(TParseManager& m) {
-  m.AddParseClass<TParse_FT_DOWNLOAD_REQ_S>("S", 0x3001);
-  m.AddParseClass<TParse_FT_DOWNLOAD_REQ_R>("R", 0x3081);
-  m.AddParseClass<TParse_FT_DOWNLOAD_TRANS_S>("S", 0x3002);
-  m.AddParseClass<TParse_FT_DOWNLOAD_TRANS_R>("R", 0x3082);
-  m.AddParseClass<TParse_FT_DOWNLOAD_END_S>("S", 0x3003);
-  m.AddParseClass<TParse_FT_DOWNLOAD_END_R>("R", 0x3083);
-  m.AddParseClass<TParse_FT_DOWNLOAD_CANCEL_S>("S", 0x3004);
-  m.AddParseClass<TParse_FT_DOWNLOAD_CANCEL_R>("R", 0x3084);
-  m.AddParseClass<TParse_FT_UPLOAD_REQ_S>("S", 0x3101);
-  m.AddParseClass<TParse_FT_UPLOAD_REQ_R>("R", 0x3181);
-  m.AddParseClass<TParse_FT_Upload_TRANS_S>("S", 0x3102);
-  m.AddParseClass<TParse_FT_Upload_TRANS_R>("R", 0x3182);
-  m.AddParseClass<TParse_FT_Upload_END_S>("S", 0x3103);
-  m.AddParseClass<TParse_FT_Upload_END_R>("R", 0x3183);
-  m.AddParseClass<TParse_FT_Upload_CANCEL_S>("S", 0x3104);
-  m.AddParseClass<TParse_FT_Upload_CANCEL_R>("R", 0x3184);
-  m.AddParseClass<TParse_FT_QUERY_S>("S", 0x3105);
-  m.AddParseClass<TParse_FT_QUERY_R>("R", 0x3185);
-  m.AddParseClass<TParse_FT_Upgrade_Reboot_S>("S", 0x3011);
-  m.AddParseClass<TParse_FT_Upgrade_Reboot_R>("R", 0x3091);
-  m.AddParseClass<TParse_FT_Upgrade_CheckVersion_S>("S", 0x3012);
-  m.AddParseClass<TParse_FT_Upgrade_CheckVersion_R>("R", 0x3092);
-  m.AddParseClass<TParse_FT_Upgrade_Finished_R>("R", 0x3013);
+  m.AddExchange<TParse_FT_DOWNLOAD_REQ_S>();
+  m.AddExchange<TParse_FT_DOWNLOAD_TRANS_S>();
+  m.AddExchange<TParse_FT_DOWNLOAD_END_S>();
+  m.AddExchange<TParse_FT_DOWNLOAD_CANCEL_S>();
+  m.AddExchange<TParse_FT_UPLOAD_REQ_S>();
+  m.AddExchange<TParse_FT_Upload_TRANS_S>();
+  m.AddExchange<TParse_FT_Upload_END_S>();
+  m.AddExchange<TParse_FT_Upload_CANCEL_S>();
+  m.AddExchange<TParse_FT_QUERY_S>();
+  m.AddExchange<TParse_FT_Upgrade_Reboot_S>();
+  m.AddExchange<TParse_FT_Upgrade_CheckVersion_S>();
+  m.AddBody<TParse_FT_Upgrade_Finished_R>();
 }
 
 void InitPropertyParse(TParseManager& m) {
-  m.AddParseClass<TParse_ReadProperty_S>("S", 0x1101);
-  m.AddParseClass<TParse_ReadProperty_R>("R", 0x1181);
-  m.AddParseClass<TParse_WriteProperty_S>("S", 0x1102);
-  m.AddParseClass<TParse_WriteProperty_R>("R", 0x1182);
-  m.AddParseClass<TParse_ResetProperty_S>("S", 0x1103);
-  m.AddParseClass<TParse_ResetProperty_R>("R", 0x1183);
+  m.AddExchange<TParse_ReadProperty_S>();
+  m.AddExchange<TParse_WriteProperty_S>();
+  m.AddExchange<TParse_ResetProperty_S>();
 }
 
 void RegisterAllParse(TParseManager& m) {
@@ -94,5 +62,12 @@ void RegisterAllParse(TParseManager& m) {
 
 const TParseManager& CurrentParseRegistry() {
   if (TNetRuntime* rt = TNetRuntime::Current()) return rt->Parse();
-  return BuiltInRegistry();
+  // Every registry holds the same fixed registrations; this one serves threads and tools
+  // that build bodies without a runtime.
+  static const TParseManager builtIn = [] {
+    TParseManager m;
+    RegisterAllParse(m);
+    return m;
+  }();
+  return builtIn;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "net/BaseParse.h"
 #include "net/WaitSemaphore.h"
@@ -43,10 +44,32 @@ public:
   void BuildReturnParse(const TParseManager& registry);
   void BuildReturnParse() { BuildReturnParse(CurrentParseRegistry()); }
 
-  // The return's parsed body when it is of class T, else none.
-  template <class T>
-  T* ReturnParse() const {
-    return ReturnCmd ? dynamic_cast<T*>(ReturnCmd->Parse.get()) : nullptr;
+  // This received command's parsed body when it is a body of class R (R's code, R's
+  // class), else none.
+  template <class R>
+  const R* ParsedAs() const {
+    if (!Parse || MakeCode(CmdCode, SubCode) != R::Code || typeid(*Parse) != typeid(R)) return nullptr;
+    return static_cast<const R*>(Parse.get());
+  }
+  // The return of this command read as class R, or none (no return yet, or another one).
+  template <class R>
+  const R* ReturnAs() const {
+    return ReturnCmd ? ReturnCmd->ParsedAs<R>() : nullptr;
+  }
+  // The return of a command that sent body class S, typed by S's return class.
+  template <class S>
+  const typename S::Return* ReturnOf() const {
+    return ReturnAs<typename S::Return>();
+  }
+  // Packs `body` into this command under `id`, wanting its return.
+  template <class S>
+  void Pack(S& body, uint16_t id) {
+    body.DoPacking();
+    CmdCode = body.CmdCode;
+    SubCode = body.SubCode;
+    CmdID = id;
+    CmdData = std::move(body.CmdData);
+    WantReturn = true;
   }
 
 private:

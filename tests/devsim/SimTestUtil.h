@@ -53,7 +53,7 @@ struct TSimFixture {
 
   // One blocking exchange; the return's body of class R, or none.
   template <class R>
-  R* Ask(TBaseParse& body, const std::string& ip, bool resPort = true, int timeOut = 2000) {
+  const R* Ask(TBaseParse& body, const std::string& ip, bool resPort = true, int timeOut = 2000) {
     body.DoPacking();
     Last = std::make_unique<TUDPCmd>(body.CmdCode, body.SubCode);
     Last->CmdID = static_cast<uint16_t>(GetNextCmdID());
@@ -62,7 +62,7 @@ struct TSimFixture {
     Last->TimeOut = timeOut;
     TUDPCmdTransfer* t = resPort ? Res : Online;
     if (!t->SendCmd(0xF1, *Last, ip, resPort ? ResPort : OnlinePort)) return nullptr;
-    return Last->ReturnParse<R>();
+    return Last->ReturnAs<R>();
   }
 
   // Waits for an unasked command on the resource port.

@@ -231,7 +231,7 @@ TEST(DevSim, FirmwareSequence) {
   auto report = fx.WaitQueued(2000);
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(report->FromIP, ip);
-  auto* fin = dynamic_cast<TParse_FT_Upgrade_Finished_R*>(report->Parse.get());
+  auto* fin = report->ParsedAs<TParse_FT_Upgrade_Finished_R>();
   ASSERT_NE(fin, nullptr);
   EXPECT_EQ(fin->RetCode, 0);
 

@@ -17,7 +17,7 @@ namespace {
 
 // One blocking exchange with a chosen ID and short waits; the return's body of class R, or none.
 template <class R>
-R* Exchange(TSimFixture& fx, TBaseParse& body, const std::string& ip, uint16_t id = 0, int replyMs = 100) {
+const R* Exchange(TSimFixture& fx, TBaseParse& body, const std::string& ip, uint16_t id = 0, int replyMs = 100) {
   body.DoPacking();
   fx.Last = std::make_unique<TUDPCmd>(body.CmdCode, body.SubCode);
   fx.Last->CmdID = id ? id : static_cast<uint16_t>(GetNextCmdID());
@@ -26,10 +26,10 @@ R* Exchange(TSimFixture& fx, TBaseParse& body, const std::string& ip, uint16_t i
   fx.Last->ReplyTimeOut = replyMs;
   fx.Last->TimeOut = 1000;
   if (!fx.Res->SendCmd(0xF1, *fx.Last, ip, fx.ResPort)) return nullptr;
-  return fx.Last->ReturnParse<R>();
+  return fx.Last->ReturnAs<R>();
 }
 
-TParse_FT_QUERY_R* Query(TSimFixture& fx, const std::string& ip, uint16_t resID = 1) {
+const TParse_FT_QUERY_R* Query(TSimFixture& fx, const std::string& ip, uint16_t resID = 1) {
   TParse_FT_QUERY_S q;
   q.ResID = resID;
   return Exchange<TParse_FT_QUERY_R>(fx, q, ip);

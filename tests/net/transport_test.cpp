@@ -73,7 +73,7 @@ TEST(Transport, BlockingExchangeGetsAckThenReturnAndAcksTheReturn) {
   ASSERT_TRUE(n.T->SendCmd(0xF1, *cmd, n.Dev, n.Port));
   EXPECT_TRUE(cmd->SendSucc);
   EXPECT_TRUE(cmd->ExecSucc);
-  auto* ret = cmd->ReturnParse<TParse_ReadProperty_R>();
+  auto* ret = cmd->ReturnAs<TParse_ReadProperty_R>();
   ASSERT_NE(ret, nullptr);
   EXPECT_EQ(ret->PropData, "GL-UNIT");
   EXPECT_EQ(cmd->ReturnCmd->FromIP, n.Dev);
@@ -102,7 +102,7 @@ TEST(Transport, ReturnBeforeAckCompletesAndTheLateAckChangesNothing) {
   });
   auto cmd = n.ReadCmd();
   EXPECT_TRUE(n.T->SendCmd(0xF1, *cmd, n.Dev, n.Port));
-  ASSERT_NE(cmd->ReturnParse<TParse_ReadProperty_R>(), nullptr);
+  ASSERT_NE(cmd->ReturnAs<TParse_ReadProperty_R>(), nullptr);
   cmd.reset();
   std::this_thread::sleep_for(std::chrono::milliseconds(80));  // the late ack arrives after the exchange
   EXPECT_EQ(n.T->PickCmd(), nullptr);
@@ -162,8 +162,8 @@ TEST(Transport, ReturnLaterThanTheAckTimeOutCompletesTheExchange) {
   });
   auto cmd = n.ReadCmd(400, 60);
   ASSERT_TRUE(n.T->SendCmd(0xF1, *cmd, n.Dev, n.Port));
-  ASSERT_NE(cmd->ReturnParse<TParse_ReadProperty_R>(), nullptr);
-  EXPECT_EQ(cmd->ReturnParse<TParse_ReadProperty_R>()->PropData, "LATE");
+  ASSERT_NE(cmd->ReturnAs<TParse_ReadProperty_R>(), nullptr);
+  EXPECT_EQ(cmd->ReturnAs<TParse_ReadProperty_R>()->PropData, "LATE");
   ASSERT_TRUE(dev.WaitReceived(2));
   EXPECT_FALSE(IsAck(dev.Received()[0]));
   for (const auto& f : Commands(dev)) EXPECT_EQ(SplitFrame(f).CmdID, cmd->CmdID);
@@ -234,7 +234,7 @@ TEST(Transport, ReceivedDatagramsAreCheckedAnsweredAndQueued) {
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->FromIP, n.Dev);
   EXPECT_EQ(c->TransCode, 0xF1);
-  ASSERT_NE(dynamic_cast<TParse_FT_Upgrade_Finished_R*>(c->Parse.get()), nullptr);
+  ASSERT_NE(c->ParsedAs<TParse_FT_Upgrade_Finished_R>(), nullptr);
   EXPECT_EQ(n.T->PickCmd(), nullptr);
 }
 
@@ -270,7 +270,7 @@ TEST(Transport, PolledExchangeStates) {
   std::vector<TCmdStatus> seen;
   EXPECT_EQ(pollUntilFinal(*cmd, &seen), csReturend);
   EXPECT_NE(std::find(seen.begin(), seen.end(), csRetWait), seen.end());
-  ASSERT_NE(cmd->ReturnParse<TParse_ReadProperty_R>(), nullptr);
+  ASSERT_NE(cmd->ReturnAs<TParse_ReadProperty_R>(), nullptr);
   EXPECT_EQ(n.T->CheckSynCmdReturn(*cmd), csRetWait);  // ended exchanges are gone
 
   mode = 1;
@@ -333,8 +333,8 @@ TEST(Transport, ParallelSendersEachGetTheirOwnReturn) {
     senders.emplace_back([&] {
       for (int i = 0; i < 20; ++i) {
         auto c = n.ReadCmd(2000, 500);
-        if (n.T->SendCmd(0xF1, *c, n.Dev, n.Port) && c->ReturnParse<TParse_ReadProperty_R>() &&
-            c->ReturnParse<TParse_ReadProperty_R>()->PropData == std::to_string(c->CmdID))
+        if (n.T->SendCmd(0xF1, *c, n.Dev, n.Port) && c->ReturnAs<TParse_ReadProperty_R>() &&
+            c->ReturnAs<TParse_ReadProperty_R>()->PropData == std::to_string(c->CmdID))
           ++ok;
       }
     });
@@ -486,8 +486,8 @@ TEST(Transport, ALostReturnIsAskedForAgainUnderTheSameID) {
   // Asked again one ack time-out after the ack, well within the return's time-out.
   EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(800));
-  ASSERT_NE(cmd->ReturnParse<TParse_ReadProperty_R>(), nullptr);
-  EXPECT_EQ(cmd->ReturnParse<TParse_ReadProperty_R>()->PropData, "AGAIN");
+  ASSERT_NE(cmd->ReturnAs<TParse_ReadProperty_R>(), nullptr);
+  EXPECT_EQ(cmd->ReturnAs<TParse_ReadProperty_R>()->PropData, "AGAIN");
   const auto sent = Commands(dev);
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0], sent[1]);  // the same frame: same ID, same body
