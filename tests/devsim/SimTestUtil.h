@@ -54,11 +54,8 @@ struct TSimFixture {
   // One blocking exchange; the return's body of class R, or none.
   template <class R>
   const R* Ask(TBaseParse& body, const std::string& ip, bool resPort = true, int timeOut = 2000) {
-    body.DoPacking();
-    Last = std::make_unique<TUDPCmd>(body.CmdCode, body.SubCode);
-    Last->CmdID = static_cast<uint16_t>(GetNextCmdID());
-    Last->CmdData = body.CmdData;
-    Last->WantReturn = true;
+    Last = std::make_unique<TUDPCmd>();
+    Last->Pack(body, static_cast<uint16_t>(GetNextCmdID()));
     Last->TimeOut = timeOut;
     TUDPCmdTransfer* t = resPort ? Res : Online;
     if (!t->SendCmd(0xF1, *Last, ip, resPort ? ResPort : OnlinePort)) return nullptr;

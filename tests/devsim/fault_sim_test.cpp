@@ -18,11 +18,8 @@ namespace {
 // One blocking exchange with a chosen ID and short waits; the return's body of class R, or none.
 template <class R>
 const R* Exchange(TSimFixture& fx, TBaseParse& body, const std::string& ip, uint16_t id = 0, int replyMs = 100) {
-  body.DoPacking();
-  fx.Last = std::make_unique<TUDPCmd>(body.CmdCode, body.SubCode);
-  fx.Last->CmdID = id ? id : static_cast<uint16_t>(GetNextCmdID());
-  fx.Last->CmdData = body.CmdData;
-  fx.Last->WantReturn = true;
+  fx.Last = std::make_unique<TUDPCmd>();
+  fx.Last->Pack(body, id ? id : static_cast<uint16_t>(GetNextCmdID()));
   fx.Last->ReplyTimeOut = replyMs;
   fx.Last->TimeOut = 1000;
   if (!fx.Res->SendCmd(0xF1, *fx.Last, ip, fx.ResPort)) return nullptr;
@@ -54,7 +51,7 @@ TAnswers Answers(TSimFixture& fx, TUdpSocket& sock, uint16_t id, int windowMs) {
   q.ResID = 1;
   q.DoPacking();
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(sock.SendTo(BuildFrame(0xF1, fx.Unit(0), 0x31, 0x05, id, q.CmdData), fx.Unit(0), fx.ResPort));
+  EXPECT_TRUE(sock.SendTo(BuildFrame(0xF1, fx.Unit(0), q.CmdCode, q.SubCode, id, q.CmdData), fx.Unit(0), fx.ResPort));
   TAnswers a;
   std::string data, from;
   for (;;) {

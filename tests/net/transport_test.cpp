@@ -26,11 +26,8 @@ struct TNet {
     body.DeviceAddr = 0xFFFF;
     body.PropertyID = 2;
     body.Len = 18;
-    body.DoPacking();
-    auto c = std::make_unique<TUDPCmd>(body.CmdCode, body.SubCode);
-    c->CmdID = static_cast<uint16_t>(GetNextCmdID());
-    c->CmdData = body.CmdData;
-    c->WantReturn = true;
+    auto c = std::make_unique<TUDPCmd>();
+    c->Pack(body, static_cast<uint16_t>(GetNextCmdID()));
     c->TimeOut = timeOut;
     c->ReplyTimeOut = replyTimeOut;
     return c;
