@@ -27,6 +27,8 @@
 #include "model/Project.h"
 #include "shell/AppPath.h"
 #include "shell/Runtime.h"
+#include "library/DevicePage.h"
+#include "ui/device/BulkApplyForm.h"
 #include "ui/device/DeviceExchange.h"
 #include "ui/download/BaseResDownloadForm.h"
 #include "ui/project/ContentFrame.h"
@@ -232,11 +234,55 @@ void BM_DownloadWindowTimer(benchmark::State& st) {
   }
 }
 
+// "Apply to Other Units" from one unit's parameter page on the estate, with a
+// view on every DS & IM unit and station: the window built, its 2000 units and
+// 76,000 stations listed and painted; then one more item ticked (every target's
+// fit worked out again and repainted).
+void BM_ApplyToOtherUnitsOpen(benchmark::State& st) {
+  TProject p;
+  p.LoadFromFile(gEstate.File);
+  const std::string unitView = "4C537C56FD0452DDADE1E8F33A1C48F4", doorView = "755799C5DA5F5149A82CD76F67138D45",
+                    monitorView = "1EE410C3B25B55B7AEC975CC8AE42178";
+  for (const auto& u : p.IPNodes) {
+    if (u->IPNodeType != ipntDSandIM) continue;
+    u->ViewID = unitView;
+    for (const auto& d : *u->DSNodes()) d->ViewID = doorView;
+    for (const auto& m : *u->IMNodes()) m->ViewID = monitorView;
+  }
+  TDevicePage page(ptParameter);
+  page.SetViewID(unitView);
+  if (!page.LoadContent()) return st.SkipWithError("the unit view did not load");
+  page.FDeviceID = p.IPNodes.GetNodeByNodeID(33)->ID;
+  TParamValueItem* edited = page.Values().GetItems(0);  // one edit: its item comes ticked
+  edited->SetModified(true);
+  edited->SetOrigin(TValueOrigin::User);
+  double tickSeconds = 0;
+  for (auto _ : st) {
+    auto t0 = Clock::now();
+    TBulkApplyForm form(p, page);
+    form.show();
+    Settle();
+    st.SetIterationTime(Seconds(t0));
+    QTableWidget* items = form.ItemGrid();
+    auto t1 = Clock::now();
+    for (int r = 0; r < items->rowCount(); ++r)
+      if (items->item(r, 0)->checkState() != Qt::Checked) {
+        items->item(r, 0)->setCheckState(Qt::Checked);
+        break;
+      }
+    Settle();
+    tickSeconds += Seconds(t1);
+    st.counters["targets"] = form.TargetGrid()->model()->rowCount();
+  }
+  st.counters["tick_ms"] = 1000.0 * tickSeconds / static_cast<double>(st.iterations());
+}
+
 BENCHMARK(BM_ProjectLoad)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenToInteractiveWindow)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableViewFill)->Arg(kEstateUnits + kLargeProjectOtherUnits)->Arg(32)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchToProjectUnitGrid)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchBetweenUnits)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyToOtherUnitsOpen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DownloadWindowTimer)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 class TRatioReporter : public benchmark::ConsoleReporter {
@@ -286,6 +332,7 @@ int main(int argc, char** argv) {
   ratio("BM_OpenToInteractiveWindow", "BM_ProjectLoad", "goal <= 2x");
   ratio("BM_SwitchToProjectUnitGrid", "BM_TableViewFill/2064", "goal <= 2x");
   ratio("BM_SwitchBetweenUnits", "BM_TableViewFill/32", "goal <= 2x");
+  ratio("BM_ApplyToOtherUnitsOpen", "BM_TableViewFill/2064", "goal <= 2x");
   if (auto d = rep.Counters.find("BM_DownloadWindowTimer"); d != rep.Counters.end())
     std::printf("download window, %.0f rows: timer %.1f%% of one core (%.1f ms per tick; goal <= 10%%), main thread "
                 "%.1f%% (starting the workers %.0f ms), %.0f synchronized\n",

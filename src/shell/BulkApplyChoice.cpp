@@ -1,6 +1,7 @@
 #include "shell/BulkApplyChoice.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "i18n/Lang.h"
 #include "library/DevicePage.h"
@@ -8,17 +9,21 @@
 
 TBulkApplyChoice::TBulkApplyChoice(TProject& project, std::string ownDeviceID) {
   std::vector<TIPNode*> units;
-  for (const auto& u : project.IPNodes) units.push_back(u.get());
+  // Names by device ID, gathered in one pass: an estate offers tens of thousands of stations.
+  std::unordered_map<std::string, const std::string*> names;
+  for (const auto& u : project.IPNodes) {
+    units.push_back(u.get());
+    names.emplace(u->ID, &u->Name);
+    for (TDeviceNodes* list : {u->CSNodes(), u->DSNodes(), u->IMNodes()})
+      if (list)
+        for (const auto& s : *list) names.emplace(s->ID, &s->Name);
+  }
   for (const bool stations : {false, true}) {
     for (TApplyTarget& t : ApplyTargetsOf(units, stations)) {
       if (t.DeviceID == ownDeviceID) continue;
       TApplyChoiceTarget c;
       c.Station = stations;
-      const TIPNode* unit = project.IPNodes.GetNodeByNodeID(t.NodeID);
-      c.Name = unit ? unit->Name : std::string();
-      if (stations && unit)
-        for (TDeviceNodes* list : {unit->CSNodes(), unit->DSNodes(), unit->IMNodes()})
-          if (const TBaseDeviceNode* s = list ? list->GetNodeByID(t.DeviceID) : nullptr) c.Name = s->Name;
+      if (auto it = names.find(t.DeviceID); it != names.end()) c.Name = *it->second;
       c.Target = std::move(t);
       FTargets.push_back(std::move(c));
     }
@@ -64,18 +69,27 @@ const TDevicePage* TBulkApplyChoice::ViewOf(const std::string& viewID) {
 }
 
 void TBulkApplyChoice::Refit() {
+  // What a target takes depends on its view only: worked out once per view.
+  struct TFit {
+    int Fits = 0;
+    std::string Skip;
+  };
+  std::unordered_map<std::string, TFit> byView;
   for (TApplyChoiceTarget& t : FTargets) {
-    const TDevicePage* view = ViewOf(t.Target.ViewID);
-    const bool tookNone = t.Fits == 0;
-    t.Fits = 0;
-    t.Skip.clear();
-    if (!view) {
-      t.Skip = LangStr("DM_LABEL_NoAssignedDevType");
-    } else {
-      const bool sameView = ViewKeyOf(*view) == FSource.ViewKey;
-      for (const TApplyChoiceItem& i : FItems) t.Fits += i.Selected && FittingItem(i.Item, *view, sameView);
-      if (t.Fits == 0) t.Skip = LangStr("DM_FLT_NoItemFits");
+    auto [fit, added] = byView.try_emplace(t.Target.ViewID);
+    if (added) {
+      const TDevicePage* view = ViewOf(t.Target.ViewID);
+      if (!view) {
+        fit->second.Skip = LangStr("DM_LABEL_NoAssignedDevType");
+      } else {
+        const bool sameView = ViewKeyOf(*view) == FSource.ViewKey;
+        for (const TApplyChoiceItem& i : FItems) fit->second.Fits += i.Selected && FittingItem(i.Item, *view, sameView);
+        if (fit->second.Fits == 0) fit->second.Skip = LangStr("DM_FLT_NoItemFits");
+      }
     }
+    const bool tookNone = t.Fits == 0;
+    t.Fits = fit->second.Fits;
+    t.Skip = fit->second.Skip;
     // A target that newly takes items is offered ticked; the user's untick stays.
     if (t.Fits == 0) t.Selected = false;
     else if (tookNone) t.Selected = true;

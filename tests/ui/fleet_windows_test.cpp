@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -103,6 +104,20 @@ int RowOf(QTableWidget* g, int col, const QString& text) {
 
 QString Text(QTableWidget* g, int row, int col) { return row < 0 ? "<no row>" : g->item(row, col)->text(); }
 
+// The same for the windows' model-based lists.
+int RowOf(QTableView* v, int col, const QString& text) {
+  for (int r = 0; r < v->model()->rowCount(); ++r)
+    if (v->model()->index(r, col).data().toString() == text) return r;
+  return -1;
+}
+QString Text(QTableView* v, int row, int col) {
+  return row < 0 ? "<no row>" : v->model()->index(row, col).data().toString();
+}
+Qt::CheckState Tick(QTableView* v, int row) {
+  return static_cast<Qt::CheckState>(v->model()->index(row, 0).data(Qt::CheckStateRole).toInt());
+}
+bool Tickable(QTableView* v, int row) { return v->model()->flags(v->model()->index(row, 0)) & Qt::ItemIsUserCheckable; }
+
 // A parameter file of `view` with one value set; empty when the view is missing.
 std::string ParamFile(const std::string& file, const std::string& view, int32_t id, const std::string& value) {
   TDevicePage p(ptParameter);
@@ -114,6 +129,9 @@ std::string ParamFile(const std::string& file, const std::string& view, int32_t 
 }
 
 void SetTick(QTableWidget* g, int row, bool on) { g->item(row, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
+void SetTick(QTableView* v, int row, bool on) {
+  QVERIFY(v->model()->setData(v->model()->index(row, 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole));
+}
 
 }  // namespace
 
@@ -149,20 +167,20 @@ private slots:
     // A camera item only the newer view has: ticked, the older view's unit still takes the others.
     SetTick(items, RowOf(items, TBulkApplyForm::colItemID, "150"), true);
 
-    QTableWidget* targets = form->TargetGrid();
-    QCOMPARE(targets->rowCount(), 4);  // the page's own unit is not offered
+    QTableView* targets = form->TargetGrid();
+    QCOMPARE(targets->model()->rowCount(), 4);  // the page's own unit is not offered
     const int noView = RowOf(targets, TBulkApplyForm::colTargetNodeID, "5");
     QCOMPARE(Text(targets, noView, TBulkApplyForm::colTargetNote), QString("No Assigned Device Type"));
-    QVERIFY(!(targets->item(noView, 0)->flags() & Qt::ItemIsUserCheckable));
+    QVERIFY(!Tickable(targets, noView));
     QCOMPARE(Text(targets, RowOf(targets, TBulkApplyForm::colTargetNodeID, "2"), TBulkApplyForm::colTargetNote),
              QString("2 item(s)"));
     for (const char* id : {"2", "3", "4"})
-      QCOMPARE(targets->item(RowOf(targets, TBulkApplyForm::colTargetNodeID, id), 0)->checkState(), Qt::Checked);
+      QCOMPARE(Tick(targets, RowOf(targets, TBulkApplyForm::colTargetNodeID, id)), Qt::Checked);
 
     Click(form->Button("DM_Btn_Start"));
     QTRY_VERIFY_WITH_TIMEOUT(!form->Running(), 30000);
-    QTableWidget* run = form->RunGrid();
-    QCOMPARE(run->rowCount(), 3);
+    QTableView* run = form->RunGrid();
+    QCOMPARE(run->model()->rowCount(), 3);
     auto result = [&](const char* id) {
       return Text(run, RowOf(run, TBulkApplyForm::colRunNodeID, id), TBulkApplyForm::colRunResult);
     };
@@ -209,13 +227,13 @@ private slots:
     QTableWidget* items = form->ItemGrid();
     QVERIFY(items->rowCount() > 1);
     for (int r = 0; r < items->rowCount(); ++r) SetTick(items, r, Text(items, r, TBulkApplyForm::colItemID) == "100");
-    QTableWidget* targets = form->TargetGrid();
-    for (int r = 0; r < targets->rowCount(); ++r)
-      if (targets->item(r, 0)->flags() & Qt::ItemIsUserCheckable)
+    QTableView* targets = form->TargetGrid();
+    for (int r = 0; r < targets->model()->rowCount(); ++r)
+      if (Tickable(targets, r))
         SetTick(targets, r, Text(targets, r, TBulkApplyForm::colTargetNodeID) == "2");
     Click(form->Button("DM_Btn_Start"));
     QTRY_VERIFY_WITH_TIMEOUT(!form->Running(), 30000);
-    QCOMPARE(form->RunGrid()->rowCount(), 1);
+    QCOMPARE(form->RunGrid()->model()->rowCount(), 1);
     QCOMPARE(Text(form->RunGrid(), 0, TBulkApplyForm::colRunResult), QString("OK"));
     QCOMPARE(fleet.Sim->PropertyValue(fleet.IP(2), 65535, 100), std::string("\x02", 1));
     form->close();

@@ -192,6 +192,8 @@ private slots:
 
   void groupFrameEditsTheGroupsList() {
     TOpen o;
+    const QString longName = "Front door South Stairwell, east side";
+    o.Model(3)->DSNodes()->GetNodeByAddr("01")->Name = longName.toStdString();
     TTreeNode* dsGroup = o.Unit(3)->Child(0);
     o.Frame.SelectNode(dsGroup);
     auto* g = qobject_cast<TGroupContentFrame*>(o.Frame.ContentFrame());
@@ -200,6 +202,9 @@ private slots:
     QVERIFY(qobject_cast<TDSConfigFrame*>(f));
     QCOMPARE(g->ActivePageName(), std::string("Page_DSConfig"));
     QCOMPARE(f->Grid()->Model()->rowCount(), 4);
+    QCOMPARE(Cell(f, "01", "Name"), longName);  // shown whole, not cut
+    QVERIFY(f->Grid()->columnWidth(f->Grid()->ColumnOf("Name")) > f->Grid()->fontMetrics().horizontalAdvance(longName));
+    o.Model(3)->DSNodes()->GetNodeByAddr("01")->Name = "S01";
     Tick(f, "02", true);
     QVERIFY(o.Model(3)->DSNodes()->GetNodeByAddr("02"));
     QCOMPARE(Labels(dsGroup), (std::vector<std::string>{"01 S01", "02"}));

@@ -3,17 +3,19 @@
 #include <QCloseEvent>
 #include <QPalette>
 #include <algorithm>
+#include <unordered_map>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressBar>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "engines/EngineText.h"
 #include "engines/ResRun.h"
 #include "i18n/Messages.h"
+#include "i18n/TextFill.h"
 #include "model/Project.h"
 #include "library/DevicePage.h"
 #include "ui/device/DeviceExchange.h"
@@ -27,14 +29,27 @@ namespace {
 const char* const kChooseKeys[] = {"DM_FLT_Btn_File", "DM_Btn_Start", "APP_Btn_Cancel"};
 const char* const kRunKeys[] = {"DM_Btn_Stop", "DM_Btn_RetryFailed", "DM_Btn_Close"};
 
-QTableWidget* NewGrid(QWidget* parent, int columns) {
-  auto* g = new QTableWidget(parent);
-  g->setColumnCount(columns);
+template <class TView>
+TView* Styled(TView* g) {
   g->verticalHeader()->hide();
   g->setSelectionBehavior(QAbstractItemView::SelectRows);
   g->setEditTriggers(QAbstractItemView::NoEditTriggers);
   g->horizontalHeader()->setStretchLastSection(true);
   return g;
+}
+
+QTableWidget* NewGrid(QWidget* parent, int columns) {
+  auto* g = Styled(new QTableWidget(parent));
+  g->setColumnCount(columns);
+  return g;
+}
+
+// A view of many rows: every row has the same height, so none is measured.
+QTableView* NewView(QWidget* parent, QAbstractItemModel* model) {
+  auto* v = Styled(new QTableView(parent));
+  v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  v->setModel(model);
+  return v;
 }
 
 // The cell's item, made when missing; kept otherwise, since a tick's own
@@ -44,12 +59,6 @@ QTableWidgetItem* Cell(QTableWidget* g, int row, int col, const QString& text) {
   if (!item) g->setItem(row, col, item = new QTableWidgetItem);
   item->setText(text);
   return item;
-}
-
-std::string Fill(std::string text, const std::string& value) {
-  for (const char* mark : {"%s", "%d"})
-    if (const size_t at = text.find(mark); at != std::string::npos) return text.replace(at, 2, value);
-  return text;
 }
 
 }  // namespace
@@ -63,8 +72,12 @@ TBulkApplyForm::TBulkApplyForm(TProject& project, const TDevicePage& page, QWidg
       FItemsLabel(new QLabel),
       FTargetsLabel(new QLabel),
       FItems(NewGrid(this, 3)),
-      FTargets(NewGrid(this, 5)),
-      FRun(NewGrid(this, 6)) {
+      FTargetModel(new TApplyTargetModel(FChoice, this)),
+      FRunModel(new TApplyRunModel(this)),
+      FBars(new TProgressDelegate(this)) {
+  FTargets = NewView(this, FTargetModel);
+  FRun = NewView(this, FRunModel);
+  FRun->setItemDelegateForColumn(colRunProgress, FBars);
   setObjectName("BulkApplyForm");
   auto* choose = new QWidget;
   auto* chooseLay = new QVBoxLayout(choose);
@@ -91,9 +104,6 @@ TBulkApplyForm::TBulkApplyForm(TProject& project, const TDevicePage& page, QWidg
     ReadTicks();
     FChoice.Refit();
     ShowChoice();
-  });
-  connect(FTargets, &QTableWidget::itemChanged, this, [this](QTableWidgetItem*) {
-    if (!FFilling) ReadTicks();
   });
   connect(Button("DM_FLT_Btn_File"), &QPushButton::clicked, this, [this] { RunUserCommand([this] { FileClicked(); }); });
   connect(Button("DM_Btn_Start"), &QPushButton::clicked, this, [this] { RunUserCommand([this] { StartClicked(); }); });
@@ -124,14 +134,12 @@ QPushButton* TBulkApplyForm::Button(const char* key) const {
 void TBulkApplyForm::ApplyLanguage() {
   setWindowTitle(L("DM_FLT_BulkCaption"));
   FSource->setText(FChoice.SourceName().empty() ? L("DM_FLT_FromPage")
-                                                : Q(Fill(LangStr("DM_FLT_FromFile"), FChoice.SourceName())));
+                                                : Q(FillText(LangStr("DM_FLT_FromFile"), {FChoice.SourceName()})));
   FItemsLabel->setText(L("DM_FLT_Items"));
   FTargetsLabel->setText(L("DM_FLT_Targets"));
   FItems->setHorizontalHeaderLabels({L("DM_FLT_ColItem"), "ID", L("DM_FLT_ColValue")});
-  FTargets->setHorizontalHeaderLabels(
-      {L("DM_LABEL_Name"), L("DM_LABEL_NodeID"), L("DM_LABEL_Addr"), L("DM_LABEL_IP"), L("DM_LABEL_Brief")});
-  FRun->setHorizontalHeaderLabels({L("DM_LABEL_NodeID"), L("DM_LABEL_Addr"), L("DM_LABEL_IP"), L("DM_LABEL_Name"),
-                                   L("DM_LABEL_Progress"), L("DM_LABEL_Brief")});
+  FTargetModel->ApplyLanguage();
+  FRunModel->ApplyLanguage();
   FChooseButtons->ApplyLanguage();
   FRunButtons->ApplyLanguage();
 }
@@ -147,19 +155,7 @@ void TBulkApplyForm::ShowChoice() {
     Cell(FItems, i, colItemID, QString::number(items[i].Item.ID));
     Cell(FItems, i, colItemValue, Q(items[i].Item.Value));
   }
-  auto& targets = FChoice.Targets();
-  FTargets->setRowCount(static_cast<int>(targets.size()));
-  for (int i = 0; i < static_cast<int>(targets.size()); ++i) {
-    const TApplyChoiceTarget& t = targets[i];
-    QTableWidgetItem* c = Cell(FTargets, i, colTargetName, Q(t.Name));
-    // A device left out cannot be ticked; its note says why.
-    c->setFlags(t.Fits > 0 ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable : Qt::ItemIsSelectable);
-    c->setCheckState(t.Selected ? Qt::Checked : Qt::Unchecked);
-    Cell(FTargets, i, colTargetNodeID, QString::number(t.Target.NodeID));
-    Cell(FTargets, i, colTargetAddr, t.Station ? QString::number(t.Target.Addr) : QString());
-    Cell(FTargets, i, colTargetIP, Q(t.Target.IP));
-    Cell(FTargets, i, colTargetNote, t.Skip.empty() ? Q(Fill(LangStr("DM_FLT_ItemsFit"), std::to_string(t.Fits))) : Q(t.Skip));
-  }
+  FTargetModel->Refresh();
   FFilling = false;
   FItems->resizeColumnsToContents();
   FTargets->resizeColumnsToContents();
@@ -169,9 +165,6 @@ void TBulkApplyForm::ReadTicks() {
   auto& items = FChoice.Items();
   for (int i = 0; i < FItems->rowCount() && i < static_cast<int>(items.size()); ++i)
     items[i].Selected = FItems->item(i, colItemCaption)->checkState() == Qt::Checked;
-  auto& targets = FChoice.Targets();
-  for (int i = 0; i < FTargets->rowCount() && i < static_cast<int>(targets.size()); ++i)
-    targets[i].Selected = FTargets->item(i, colTargetName)->checkState() == Qt::Checked;
 }
 
 void TBulkApplyForm::FileClicked() {
@@ -228,40 +221,18 @@ void TBulkApplyForm::TimerTick() {
 }
 
 void TBulkApplyForm::ShowRunRows() {
-  const auto& rows = FApply->Rows();
-  const int n = static_cast<int>(rows.size());
-  if (FRun->rowCount() != n) {
-    FRun->setRowCount(n);
-    FShown.assign(rows.size(), std::string("\n"));
-    for (int i = 0; i < n; ++i) {
-      const TApplyTarget& t = rows[i].Target;
-      Cell(FRun, i, colRunNodeID, QString::number(t.NodeID));
-      Cell(FRun, i, colRunAddr, QString::number(t.Addr));
-      Cell(FRun, i, colRunIP, Q(t.IP));
-      QString name;
-      for (const TApplyChoiceTarget& c : FChoice.Targets())
-        if (c.Target.DeviceID == t.DeviceID) name = Q(c.Name);
-      Cell(FRun, i, colRunName, name);
-      Cell(FRun, i, colRunResult, QString());
-      auto* bar = new QProgressBar;
-      bar->setTextVisible(true);
-      FRun->setCellWidget(i, colRunProgress, bar);
+  if (FRunModel->rowCount() == 0 && !FApply->Rows().empty()) {
+    std::unordered_map<std::string, const std::string*> names;
+    for (const TApplyChoiceTarget& c : FChoice.Targets()) names.emplace(c.Target.DeviceID, &c.Name);
+    std::vector<std::string> shown;
+    for (const TApplyRow& r : FApply->Rows()) {
+      auto it = names.find(r.Target.DeviceID);
+      shown.push_back(it == names.end() ? std::string() : *it->second);
     }
-  }
-  for (int i = 0; i < n; ++i) {
-    const TApplyRow& r = rows[i];
-    // Only a row whose state changed is drawn again.
-    const std::string shown = std::to_string(static_cast<int>(r.State)) + "/" + std::to_string(r.Done) + "/" +
-                              std::to_string(r.Total) + "/" + TBulkParamApply::RowText(r);
-    if (shown == FShown[i]) continue;
-    FShown[i] = shown;
-    auto* bar = qobject_cast<QProgressBar*>(FRun->cellWidget(i, colRunProgress));
-    bar->setRange(0, std::max(1, r.Total));
-    bar->setValue(std::min(r.Done, std::max(1, r.Total)));
-    bar->setFormat(QString("%1 / %2").arg(r.Done).arg(r.Total));
-    const bool ended = r.State != TApplyRowState::Waiting && r.State != TApplyRowState::Running;
-    SetBarColour(bar, !ended ? bcDefault : r.Ok() ? bcGreen : bcRed);
-    FRun->item(i, colRunResult)->setText(ended ? Q(TBulkParamApply::RowText(r)) : QString());
+    FRunModel->SetRun(FApply.get(), std::move(shown));
+    FRun->resizeColumnsToContents();
+  } else {
+    FRunModel->Update();
   }
   if (!FApply->Running()) FTimer.stop();
   ShowButtons();

@@ -9,10 +9,14 @@
 #include <memory>
 
 #include "shell/BulkApplyChoice.h"
+#include "ui/device/ApplyRunModel.h"
+#include "ui/device/ApplyTargetModel.h"
 
 class QLabel;
 class QStackedWidget;
+class QTableView;
 class QTableWidget;
+class TProgressDelegate;
 class TButtonRow;
 class IParamExchange;
 class TProject;
@@ -23,9 +27,12 @@ public:
   static constexpr int kTickInterval = 20;  // ms
   // colTick holds the tick box of the chooser's rows.
   static constexpr int colItemCaption = 0, colItemID = 1, colItemValue = 2;
-  static constexpr int colTargetName = 0, colTargetNodeID = 1, colTargetAddr = 2, colTargetIP = 3, colTargetNote = 4;
-  static constexpr int colRunNodeID = 0, colRunAddr = 1, colRunIP = 2, colRunName = 3, colRunProgress = 4,
-                       colRunResult = 5;
+  static constexpr int colTargetName = TApplyTargetModel::colName, colTargetNodeID = TApplyTargetModel::colNodeID,
+                       colTargetAddr = TApplyTargetModel::colAddr, colTargetIP = TApplyTargetModel::colIP,
+                       colTargetNote = TApplyTargetModel::colNote;
+  static constexpr int colRunNodeID = TApplyRunModel::colNodeID, colRunAddr = TApplyRunModel::colAddr,
+                       colRunIP = TApplyRunModel::colIP, colRunName = TApplyRunModel::colName,
+                       colRunProgress = TApplyRunModel::colProgress, colRunResult = TApplyRunModel::colResult;
 
   // `page`: the values offered first; `ownDeviceID` is not offered as a target.
   TBulkApplyForm(TProject& project, const TDevicePage& page, QWidget* parent = nullptr);
@@ -48,8 +55,8 @@ public:
   TBulkApplyChoice& Choice() { return FChoice; }
   TBulkParamApply* Run() const { return FApply.get(); }
   QTableWidget* ItemGrid() const { return FItems; }
-  QTableWidget* TargetGrid() const { return FTargets; }
-  QTableWidget* RunGrid() const { return FRun; }
+  QTableView* TargetGrid() const { return FTargets; }
+  QTableView* RunGrid() const { return FRun; }
   QLabel* SourceLabel() const { return FSource; }
   QPushButton* Button(const char* key) const;
   bool Running() const { return FTimer.isActive(); }
@@ -73,11 +80,13 @@ private:
   QLabel* FItemsLabel;
   QLabel* FTargetsLabel;
   QTableWidget* FItems;
-  QTableWidget* FTargets;
-  QTableWidget* FRun;
+  QTableView* FTargets;
+  QTableView* FRun;
+  TApplyTargetModel* FTargetModel;
+  TApplyRunModel* FRunModel;
+  TProgressDelegate* FBars;
   TButtonRow* FChooseButtons;
   TButtonRow* FRunButtons;
   QTimer FTimer;
   bool FFilling = false;
-  std::vector<std::string> FShown;  // the run rows' last shown results
 };

@@ -38,11 +38,13 @@ void TProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   bar.minimum = 0;
   bar.maximum = 100;
   bar.progress = value.toInt();
-  bar.text = QString::number(bar.progress) + "%";
+  const QVariant text = index.data(TextRole);
+  bar.text = text.isValid() ? text.toString() : QString::number(bar.progress) + "%";
   bar.textVisible = true;
   bar.textAlignment = Qt::AlignCenter;
   const size_t step = static_cast<size_t>(index.column() - FFirstColumn);
-  const int colour = step < FColours.size() ? FColours[step] : bcDefault;
+  const QVariant own = index.data(ColourRole);
+  const int colour = own.isValid() ? own.toInt() : step < FColours.size() ? FColours[step] : bcDefault;
   SetBarPalette(bar.palette, colour);
   const QWidget* w = option.widget;
   (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ProgressBar, &bar, painter, w);

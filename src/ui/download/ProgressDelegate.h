@@ -17,6 +17,9 @@ class TProgressDelegate : public QStyledItemDelegate {
   Q_OBJECT
 public:
   static constexpr int ProgressRole = Qt::UserRole + 1;
+  // Optional, per cell: the bar's text (else the percentage) and its TBarColour (else the column's).
+  static constexpr int TextRole = Qt::UserRole + 2;
+  static constexpr int ColourRole = Qt::UserRole + 3;
 
   using QStyledItemDelegate::QStyledItemDelegate;
   // TBarColour of the bars of each progress column, counted from `firstColumn`.

@@ -83,6 +83,7 @@ void TStationConfigFrame::SetProject(TProject* project) {
     FGrid->SetColumnVisible("Uni_Name", FConfig->ShowUniName());
     FGrid->SetChoices("VirtualAddr", ToGridChoices(FConfig->VirtualChoices()));
   }
+  FGrid->GrowTextColumnsToContents();
 }
 
 void TStationConfigFrame::QueryLeave() { FGrid->PostPending(); }

@@ -61,6 +61,7 @@ void TStationTableFrame::LoadRows() {
   }
   FData.First();
   FData.EnableControls();
+  FGrid->GrowTextColumnsToContents();
   ProjectLoaded();
 }
 

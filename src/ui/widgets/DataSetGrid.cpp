@@ -121,6 +121,15 @@ void TDataSetGrid::FitColumnWidths() {
     if (FModel->Column(c).Visible) setColumnWidth(c, std::max(FModel->Column(c).Width, h->sectionSizeHint(c)));
 }
 
+void TDataSetGrid::GrowTextColumnsToContents(int cap) {
+  for (int c = 0; c < FModel->ColumnCount(); ++c) {
+    const TGridColumn& col = FModel->Column(c);
+    if (!col.Visible || col.Kind != TColumnKind::ckText) continue;
+    const int want = std::min(sizeHintForColumn(c), cap);
+    if (want > columnWidth(c)) setColumnWidth(c, want);
+  }
+}
+
 void TDataSetGrid::changeEvent(QEvent* e) {
   // The main window sends this to every open window on a language switch.
   if (e->type() == QEvent::LanguageChange) ApplyLanguage();
