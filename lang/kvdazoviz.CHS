@@ -521,6 +521,7 @@ DM_RPL_ColMac=MAC
 DM_RPL_ColNote=备注
 DM_RPL_Factory=出厂设置
 DM_RPL_NotInProject=不在项目中
+DM_RPL_Resumable=已有此单元的节点 ID
 DM_RPL_DupNote=序列号重复应答
 DM_RPL_ColStep=步骤
 DM_RPL_ColMessage=消息

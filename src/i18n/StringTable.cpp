@@ -541,6 +541,7 @@ constexpr std::array kTable = {
     TLangKey{DM, "DM_RPL_ColNote", "Note"},
     TLangKey{DM, "DM_RPL_Factory", "factory settings"},
     TLangKey{DM, "DM_RPL_NotInProject", "not in the project"},
+    TLangKey{DM, "DM_RPL_Resumable", "already holds this unit's node ID"},
     TLangKey{DM, "DM_RPL_DupNote", "serial number answers twice"},
     TLangKey{DM, "DM_RPL_ColStep", "Step"},
     TLangKey{DM, "DM_RPL_ColMessage", "Message"},

@@ -39,15 +39,23 @@ std::vector<TNetIPNode> LatestRecords(const std::vector<TNetIPNode>& found) {
   return out;
 }
 
-std::vector<TReplaceCandidate> ReplacementCandidates(const std::vector<TNetIPNode>& found, const TProject& project) {
+bool HoldsNodeIDOf(const TNetIPNode& found, const TIPNode& unit) {
+  if (found.Nodeid != unit.NodeID || found.Nodeid == kFactoryNodeID) return false;
+  return Trim(unit.Serialno).empty() || Trim(found.Serialno) != Trim(unit.Serialno);
+}
+
+std::vector<TReplaceCandidate> ReplacementCandidates(const std::vector<TNetIPNode>& found, const TProject& project,
+                                                     const TIPNode* replacing) {
   const std::vector<TNetIPNode> units = LatestRecords(found);
   std::vector<TReplaceCandidate> out;
   for (const TNetIPNode& n : units) {
     const bool factory = n.Nodeid == kFactoryNodeID;
-    if (!factory && ProjectUnitByNodeID(project, n.Nodeid)) continue;
+    const bool resumable = replacing && HoldsNodeIDOf(n, *replacing);
+    if (!factory && !resumable && ProjectUnitByNodeID(project, n.Nodeid)) continue;
     TReplaceCandidate c;
     c.Node = n;
     c.Factory = factory;
+    c.Resumable = resumable;
     c.DuplicateSerial = std::count_if(units.begin(), units.end(), [&](const TNetIPNode& o) {
                           return o.Serialno == n.Serialno;
                         }) > 1;

@@ -143,6 +143,13 @@ void TUnitReplacement::Begin(size_t index) {
   while (index < FSteps.size() && FSteps[index].State == TStepState::Skipped) ++index;
   if (index >= FSteps.size()) {
     FActive = false;
+    // The project now describes the new unit, so a later replacement window
+    // does not take it for one left unfinished.
+    if (Succeeded() && (FUnit.Serialno != FRec.Serialno || FUnit.Mac != FRec.Mac)) {
+      FUnit.Serialno = FRec.Serialno;
+      FUnit.Mac = FRec.Mac;
+      FProject.Modifyed = true;
+    }
     return;
   }
   FCurrent = index;

@@ -40,7 +40,7 @@ TEST(StringTable, GroupsHoldTheirKeysAndKeysAreUnique) {
   // upgrades, 10 of the check verdicts, defaults, firmware stop and worker failures, 3 of the
   // desktop's feedback, 53 of replacing a unit and the unit's Utility page, 29 of the bulk apply,
   // compare and staged rollout windows, 5 of the status bar's progress line
-  EXPECT_EQ(count[TLangGroup::DM], 438);
+  EXPECT_EQ(count[TLangGroup::DM], 439);
   EXPECT_EQ(count[TLangGroup::DB], 28);
 }
 

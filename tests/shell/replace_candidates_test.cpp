@@ -58,6 +58,26 @@ TEST(ReplaceCandidates, ListsUnitsOutsideTheProjectAndFactoryUnitsOnceEach) {
   EXPECT_FALSE(c[1].DuplicateSerial);
 }
 
+TEST(ReplaceCandidates, AUnitHoldingTheReplacedUnitsNodeIDIsOfferedForThatUnitOnly) {
+  TProject p;
+  TIPNode* unit3 = AddUnit(p, 3, ipntDSandIM, kDSIMView);
+  TIPNode* unit4 = AddUnit(p, 4, ipntDSandIM, kDSIMView);
+  unit3->Serialno = "OLD3";
+  const std::vector<TNetIPNode> found = {
+      Found("OLD3", "020000000003", 3, "KV-IPG2100", unit3->IP),  // unit 3 as the project knows it
+      Found("NEW3", "020000000030", 3, "KV-IPG2100", unit3->IP),  // a stopped replacement of unit 3
+      Found("ANY4", "020000000040", 4, "KV-IPG2100", unit4->IP),  // no serial kept for unit 4
+  };
+  EXPECT_TRUE(ReplacementCandidates(found, p).empty()) << "without the unit being replaced, none is offered";
+  const std::vector<TReplaceCandidate> for3 = ReplacementCandidates(found, p, unit3);
+  ASSERT_EQ(for3.size(), 1u);
+  EXPECT_EQ(for3[0].Node.Serialno, "NEW3");
+  EXPECT_TRUE(for3[0].Resumable);
+  const std::vector<TReplaceCandidate> for4 = ReplacementCandidates(found, p, unit4);
+  ASSERT_EQ(for4.size(), 1u);
+  EXPECT_EQ(for4[0].Node.Serialno, "ANY4");
+}
+
 TEST(ReplaceCandidates, RefusesAnotherKindADuplicateOrAnotherProjectUnit) {
   TLibRuntime lib;
   lib.LoadLibrary(ShippedLib());

@@ -133,18 +133,40 @@ private slots:
     QVERIFY(form->Button("DM_RPL_Retry")->isEnabled());
     QCOMPARE(site.Sim->Discovery()->Units().back().Nodeid, 2);
 
-    // Mended, the run goes on from the tables.
+    // The window closed, the half-replaced unit (node ID 2 now) is offered again in a new one.
+    QTest::mouseClick(form->Button("DM_RPL_Close"), Qt::LeftButton);
+    QTRY_VERIFY(!page->ReplaceForm());
+    QTest::mouseClick(page->Button("DM_RPL_BtnReplace"), Qt::LeftButton);
+    form = page->ReplaceForm();
+    QVERIFY(form);
+    QTRY_COMPARE_WITH_TIMEOUT(form->CandidateTable()->rowCount(), 1, 5000);
+    QCOMPARE(form->CandidateTable()->item(0, 0)->text(), QString("FAC0101"));
+    QCOMPARE(form->CandidateTable()->item(0, 3)->text(), QString("2"));
+    QCOMPARE(form->CandidateTable()->item(0, 5)->text(), QString("already holds this unit's node ID"));
+    form->CandidateTable()->selectRow(0);
+
+    // Mended, the run picks it up: node ID and address are found set.
     const std::string ip = site.Seg + ".2";
     site.Sim->SetFaults(ip, TDevSimFaults{});
-    QTest::mouseClick(form->Button("DM_RPL_Retry"), Qt::LeftButton);
+    site.Frame.Project()->Modifyed = false;
+    QTest::mouseClick(form->Button("DM_RPL_Start"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!form->Running(), 30000);
     QCOMPARE(States(form->StepTable()), (QStringList{"Done", "Done", "Done", "Done", "Done", "Skipped", "Done"}));
     QVERIFY(form->Run()->Succeeded());
     QCOMPARE(site.Sim->PropertyValue(ip, 65535, 100), std::string("\x09", 1));
     QVERIFY(site.Sim->Resource(ip, 1001).has_value());
+    // The project now knows the new unit, which is then no candidate to replace itself.
+    QCOMPARE(site.Frame.Project()->IPNodes.GetNodeByNodeID(2)->Serialno, std::string("FAC0101"));
+    QVERIFY(site.Frame.Project()->Modifyed);
 
     QTest::mouseClick(form->Button("DM_RPL_Close"), Qt::LeftButton);
     QTRY_VERIFY(!page->ReplaceForm());
+    QTest::mouseClick(page->Button("DM_RPL_BtnReplace"), Qt::LeftButton);
+    form = page->ReplaceForm();
+    QVERIFY(form);
+    QTRY_VERIFY_WITH_TIMEOUT(form->FoundCount() >= 2, 5000);  // units 1 and 2 have answered
+    QCOMPARE(form->CandidateTable()->rowCount(), 0);
+    QTest::mouseClick(form->Button("DM_RPL_Close"), Qt::LeftButton);
   }
 
   void unitActionsShowTheirResultAndCompareOpensTheParameterCompare() {

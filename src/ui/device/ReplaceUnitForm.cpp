@@ -195,7 +195,7 @@ void TReplaceUnitForm::Tick() {
     const std::vector<TNetIPNode> found = FDiscovery->Found();
     if (found.size() != FFoundCount) {
       FFoundCount = found.size();
-      FList = ReplacementCandidates(found, FProject);
+      FList = ReplacementCandidates(found, FProject, &FUnit);
       ShowCandidates();
     }
   }
@@ -209,7 +209,7 @@ void TReplaceUnitForm::ShowCandidates() {
   FCandidates->setRowCount(static_cast<int>(FList.size()));
   for (size_t i = 0; i < FList.size(); ++i) {
     const TReplaceCandidate& c = FList[i];
-    QString note = c.Factory ? L("DM_RPL_Factory") : L("DM_RPL_NotInProject");
+    QString note = c.Factory ? L("DM_RPL_Factory") : c.Resumable ? L("DM_RPL_Resumable") : L("DM_RPL_NotInProject");
     if (c.DuplicateSerial) note += "; " + L("DM_RPL_DupNote");
     SetRow(FCandidates, static_cast<int>(i),
            {Q(c.Node.Serialno), Q(c.Node.Mac), Q(c.Node.IP), QString::number(c.Node.Nodeid), Q(c.Node.DevType), note});

@@ -44,6 +44,7 @@ public:
   QCheckBox* SkipParamsBox() const { return FSkipParams; }
   QLabel* StatusLabel() const { return FStatus; }
   TUnitReplacement* Run() const { return FRun.get(); }
+  size_t FoundCount() const { return FFoundCount; }  // answers the scan has had
   // The firmware package dialog, replaceable by tests: the chosen path, or empty.
   std::function<QString()> AskFirmwareFile;
 
