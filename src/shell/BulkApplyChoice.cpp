@@ -9,22 +9,17 @@
 
 TBulkApplyChoice::TBulkApplyChoice(TProject& project, std::string ownDeviceID) {
   std::vector<TIPNode*> units;
-  // Names by device ID, gathered in one pass: an estate offers tens of thousands of stations.
-  std::unordered_map<std::string, const std::string*> names;
-  for (const auto& u : project.IPNodes) {
-    units.push_back(u.get());
-    names.emplace(u->ID, &u->Name);
-    for (TDeviceNodes* list : {u->CSNodes(), u->DSNodes(), u->IMNodes()})
-      if (list)
-        for (const auto& s : *list) names.emplace(s->ID, &s->Name);
-  }
+  for (const auto& u : project.IPNodes) units.push_back(u.get());
   for (const bool stations : {false, true}) {
-    for (TApplyTarget& t : ApplyTargetsOf(units, stations)) {
-      if (t.DeviceID == ownDeviceID) continue;
+    std::vector<std::string> names;
+    std::vector<TApplyTarget> targets = ApplyTargetsOf(units, stations, &names);
+    FTargets.reserve(FTargets.size() + targets.size());
+    for (size_t i = 0; i < targets.size(); ++i) {
+      if (targets[i].DeviceID == ownDeviceID) continue;
       TApplyChoiceTarget c;
       c.Station = stations;
-      if (auto it = names.find(t.DeviceID); it != names.end()) c.Name = *it->second;
-      c.Target = std::move(t);
+      c.Name = std::move(names[i]);
+      c.Target = std::move(targets[i]);
       FTargets.push_back(std::move(c));
     }
   }

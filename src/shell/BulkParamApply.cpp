@@ -63,12 +63,14 @@ TBaseParam* FittingItem(const TApplyItem& item, const TDevicePage& view, bool sa
   return def;
 }
 
-std::vector<TApplyTarget> ApplyTargetsOf(const std::vector<TIPNode*>& units, bool stations) {
+std::vector<TApplyTarget> ApplyTargetsOf(const std::vector<TIPNode*>& units, bool stations,
+                                         std::vector<std::string>* names) {
   std::vector<TApplyTarget> out;
   for (const TIPNode* u : units) {
     const TDeviceIdentity unitID = GetDeviceIdentity(u->IPNodeType == ipntGL ? titIPNode_GL : titIPNode_DS, u, nullptr);
     if (!stations) {
       out.push_back({u->ID, u->ViewID, u->IP, unitID.DevAddr, u->NodeID});
+      if (names) names->push_back(u->Name);
       continue;
     }
     const std::pair<TDeviceNodes*, TTreeItemType> lists[] = {
@@ -77,7 +79,9 @@ std::vector<TApplyTarget> ApplyTargetsOf(const std::vector<TIPNode*>& units, boo
       if (!list) continue;
       for (const auto& s : *list) {
         const TDeviceIdentity id = GetDeviceIdentity(kind, u, s.get());
-        if (id.Valid) out.push_back({s->ID, s->ViewID, u->IP, id.DevAddr, u->NodeID});
+        if (!id.Valid) continue;
+        out.push_back({s->ID, s->ViewID, u->IP, id.DevAddr, u->NodeID});
+        if (names) names->push_back(s->Name);
       }
     }
   }

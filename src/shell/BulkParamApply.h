@@ -54,7 +54,8 @@ struct TApplyTarget {
 };
 
 // The units, and with `stations` the stations behind them instead.
-std::vector<TApplyTarget> ApplyTargetsOf(const std::vector<TIPNode*>& units, bool stations);
+std::vector<TApplyTarget> ApplyTargetsOf(const std::vector<TIPNode*>& units, bool stations,
+                                         std::vector<std::string>* names = nullptr);  // each target's name, in step
 
 enum class TApplyRowState { Waiting, Running, Verified, Failed, Stopped };
 
