@@ -124,7 +124,9 @@ void TDataSetGrid::FitColumnWidths() {
 void TDataSetGrid::GrowTextColumnsToContents(int cap) {
   for (int c = 0; c < FModel->ColumnCount(); ++c) {
     const TGridColumn& col = FModel->Column(c);
-    if (!col.Visible || col.Kind != TColumnKind::ckText) continue;
+    const bool words = col.Kind == TColumnKind::ckText || col.Kind == TColumnKind::ckChoice ||
+                       col.Kind == TColumnKind::ckReadOnly;
+    if (!col.Visible || !words) continue;
     const int want = std::min(sizeHintForColumn(c), cap);
     if (want > columnWidth(c)) setColumnWidth(c, want);
   }

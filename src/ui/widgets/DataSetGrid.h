@@ -49,8 +49,8 @@ public:
   // Captions and choice texts from the current language; each column is
   // widened to its caption when that is wider.
   void ApplyLanguage();
-  // Widens the text columns to what the rows in view hold (names), up to `cap`
-  // pixels; never narrows one, so a width the user chose stays.
+  // Widens the columns of words (text, choices, read-only) to what the rows in
+  // view hold, up to `cap` pixels; never narrows one, so a width the user chose stays.
   void GrowTextColumnsToContents(int cap = 360);
 
   // User checks before a post (from BeforePost): refuse with ErrorMsg (or any
