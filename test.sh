@@ -8,7 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
 mode=${1:-plain}
-jobs=$(nproc)
+cores=$(nproc)
+# The tests mostly wait on sockets and timers (under a third of the cores busy,
+# also under ASan), so twice as many run at once as there are cores; ThreadSanitizer
+# costs far more CPU and keeps one per core.
+jobs=$((2 * cores))
 case "$mode" in
   plain)  scripts/build.sh build
           cd build && ctest --output-on-failure -j"$jobs" --timeout 600 ;;
@@ -18,11 +22,11 @@ case "$mode" in
   --tsan) scripts/build.sh build-tsan -DKV_SANITIZE=thread -DKV_BUILD_BENCH=OFF
           cd build-tsan
           export TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/../scripts/tsan.supp"
-          ctest --output-on-failure -j"$jobs" --timeout 900 -L 'net|engines|devsim'
+          ctest --output-on-failure -j"$cores" --timeout 900 -L 'net|engines|devsim'
           # The download, fleet and replacement windows, the parameter transfers through the
           # simulator, the commission run and the stations' online checks run workers beside
           # the event loop too.
-          ctest --output-on-failure -j"$jobs" --timeout 900 \
+          ctest --output-on-failure -j"$cores" --timeout 900 \
             -R '^(ui_download_windows_test|ui_replace_unit_test|ui_fleet_windows_test|Commission\.|ParamsCommands?\.|RolloutCli\.|LibCommands\.|SimulatorTransfers\.|StationCheckOnline\.|StationSlots\.)' ;;
   *) echo "usage: ./test.sh [--asan|--tsan]" >&2; exit 2 ;;
 esac
