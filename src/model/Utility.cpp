@@ -316,8 +316,12 @@ bool TryStrToInt(std::string_view text, int32_t& value) {
 int32_t StrToInt(const std::string& text) {
   int32_t v = 0;
   if (!TryStrToInt(text, v)) {
-    std::string shown = text.size() > 40 ? text.substr(0, 40) + "..." : text;
-    throw EConvertError("'" + shown + "' is not a valid integer value");
+    // Built in place: GCC 12 warns falsely on substr(...) + "..." here.
+    std::string message = "'";
+    message.append(text, 0, 40);
+    if (text.size() > 40) message += "...";
+    message += "' is not a valid integer value";
+    throw EConvertError(message);
   }
   return v;
 }
