@@ -14,7 +14,7 @@ esac
 scripts/deps.sh
 scripts/build.sh build
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "run.sh: no display; start it from a desktop session (or under xvfb-run)" >&2
+  echo "run.sh: no display; start it from a desktop session (or under xvfb-run, installed by scripts/deps.sh display)" >&2
   exit 1
 fi
 if [ "$demo" = 0 ]; then
