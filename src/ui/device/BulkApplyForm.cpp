@@ -123,6 +123,7 @@ TBulkApplyForm::TBulkApplyForm(TProject& project, const TDevicePage& page, QWidg
 TBulkApplyForm::~TBulkApplyForm() {
   FTimer.stop();
   if (FApply) FApply->OnProjectChange = nullptr;
+  FRunModel->SetRun(nullptr, {});  // the list never reads a freed run
   FApply.reset();  // releases what is still outstanding
 }
 
