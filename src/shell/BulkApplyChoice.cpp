@@ -91,6 +91,10 @@ void TBulkApplyChoice::Refit() {
   }
 }
 
+void TBulkApplyChoice::TickAll(bool on) {
+  for (TApplyChoiceTarget& t : FTargets) t.Selected = on && t.Fits > 0;
+}
+
 TApplySource TBulkApplyChoice::ChosenSource() const {
   TApplySource s;
   s.ViewKey = FSource.ViewKey;

@@ -42,6 +42,8 @@ public:
   // none is unticked, one that took none before and takes some now is ticked,
   // the others keep their ticks.
   void Refit();
+  // Ticks (or unticks) every target that takes at least one ticked item.
+  void TickAll(bool on);
 
   std::vector<TApplyChoiceItem>& Items() { return FItems; }
   std::vector<TApplyChoiceTarget>& Targets() { return FTargets; }

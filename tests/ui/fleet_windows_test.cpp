@@ -176,6 +176,19 @@ private slots:
              QString("2 item(s)"));
     for (const char* id : {"2", "3", "4"})
       QCOMPARE(Tick(targets, RowOf(targets, TBulkApplyForm::colTargetNodeID, id)), Qt::Checked);
+    // Unselect All, then a block of rows picked with the mouse and Space ticks them again.
+    Click(form->Button("DM_Btn_UnSelAll"));
+    QVERIFY(form->Choice().ChosenTargets().empty());
+    auto rowCentre = [&](const char* id) {
+      return targets->visualRect(targets->model()->index(RowOf(targets, TBulkApplyForm::colTargetNodeID, id),
+                                                         TBulkApplyForm::colTargetIP)).center();
+    };
+    QTest::mouseClick(targets->viewport(), Qt::LeftButton, {}, rowCentre("2"));
+    QTest::mouseClick(targets->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre("4"));
+    QTest::keyClick(targets, Qt::Key_Space);
+    for (const char* id : {"2", "3", "4"})
+      QCOMPARE(Tick(targets, RowOf(targets, TBulkApplyForm::colTargetNodeID, id)), Qt::Checked);
+    QVERIFY(!Tickable(targets, noView));
 
     Click(form->Button("DM_Btn_Start"));
     QTRY_VERIFY_WITH_TIMEOUT(!form->Running(), 30000);

@@ -1,6 +1,7 @@
 #include "ui/device/BulkApplyForm.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPalette>
 #include <algorithm>
 #include <unordered_map>
@@ -26,8 +27,32 @@
 
 namespace {
 
-const char* const kChooseKeys[] = {"DM_FLT_Btn_File", "DM_Btn_Start", "APP_Btn_Cancel"};
+const char* const kChooseKeys[] = {"DM_FLT_Btn_File", "DM_Btn_SelAll", "DM_Btn_UnSelAll", "DM_Btn_Start",
+                                   "APP_Btn_Cancel"};
 const char* const kRunKeys[] = {"DM_Btn_Stop", "DM_Btn_RetryFailed", "DM_Btn_Close"};
+
+// Space over several selected rows ticks them all (or unticks them all when the
+// current row is ticked): an estate's units are chosen by a range, not one by one.
+class TSpaceTicksRows : public QObject {
+public:
+  explicit TSpaceTicksRows(QTableView* view) : QObject(view), FView(view) { view->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Space)
+      return QObject::eventFilter(obj, e);
+    const QModelIndexList rows = FView->selectionModel()->selectedRows();
+    if (rows.size() < 2) return QObject::eventFilter(obj, e);
+    QAbstractItemModel* m = FView->model();
+    const QModelIndex current = m->index(FView->currentIndex().row(), 0);
+    const bool on = current.data(Qt::CheckStateRole).toInt() != Qt::Checked;
+    for (const QModelIndex& r : rows) m->setData(m->index(r.row(), 0), on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    return true;
+  }
+
+private:
+  QTableView* FView;
+};
 
 template <class TView>
 TView* Styled(TView* g) {
@@ -76,6 +101,7 @@ TBulkApplyForm::TBulkApplyForm(TProject& project, const TDevicePage& page, QWidg
       FRunModel(new TApplyRunModel(this)),
       FBars(new TProgressDelegate(this)) {
   FTargets = NewView(this, FTargetModel);
+  new TSpaceTicksRows(FTargets);
   FRun = NewView(this, FRunModel);
   FRun->setItemDelegateForColumn(colRunProgress, FBars);
   setObjectName("BulkApplyForm");
@@ -107,6 +133,11 @@ TBulkApplyForm::TBulkApplyForm(TProject& project, const TDevicePage& page, QWidg
   });
   connect(Button("DM_FLT_Btn_File"), &QPushButton::clicked, this, [this] { RunUserCommand([this] { FileClicked(); }); });
   connect(Button("DM_Btn_Start"), &QPushButton::clicked, this, [this] { RunUserCommand([this] { StartClicked(); }); });
+  for (const bool on : {true, false})
+    connect(Button(on ? "DM_Btn_SelAll" : "DM_Btn_UnSelAll"), &QPushButton::clicked, this, [this, on] {
+      FChoice.TickAll(on);
+      FTargetModel->Refresh();
+    });
   connect(Button("APP_Btn_Cancel"), &QPushButton::clicked, this, &QDialog::reject);
   connect(Button("DM_Btn_Stop"), &QPushButton::clicked, this, [this] { StopClicked(); });
   connect(Button("DM_Btn_RetryFailed"), &QPushButton::clicked, this, [this] { RunUserCommand([this] { RetryClicked(); }); });
