@@ -11,8 +11,14 @@ namespace {
 
 bool Ended(const TApplyRow& r) { return r.State != TApplyRowState::Waiting && r.State != TApplyRowState::Running; }
 
-std::tuple<int, int, int, size_t> Shown(const TApplyRow& r) {
-  return {static_cast<int>(r.State), r.Done, r.Total, r.Message.size() + r.Skipped.size()};
+// Whether `shown` still matches the row; brought up to date when it does not.
+template <class TShown>
+bool Follow(TShown& shown, const TApplyRow& r) {
+  if (shown.State == static_cast<int>(r.State) && shown.Done == r.Done && shown.Total == r.Total &&
+      shown.Skipped == r.Skipped.size() && shown.Message == r.Message)
+    return true;
+  shown = {static_cast<int>(r.State), r.Done, r.Total, r.Message, r.Skipped.size()};
+  return false;
 }
 
 }  // namespace
@@ -23,7 +29,7 @@ void TApplyRunModel::SetRun(const TBulkParamApply* run, std::vector<std::string>
   FNames = std::move(names);
   FShown.clear();
   if (FRun)
-    for (const TApplyRow& r : FRun->Rows()) FShown.push_back(Shown(r));
+    for (const TApplyRow& r : FRun->Rows()) Follow(FShown.emplace_back(), r);
   endResetModel();
 }
 
@@ -33,9 +39,7 @@ void TApplyRunModel::Update() {
   if (rows.size() != FShown.size()) return SetRun(FRun, std::move(FNames));
   int first = -1, last = -1;
   for (size_t i = 0; i < rows.size(); ++i) {
-    auto now = Shown(rows[i]);
-    if (now == FShown[i]) continue;
-    FShown[i] = now;
+    if (Follow(FShown[i], rows[i])) continue;
     if (first < 0) first = static_cast<int>(i);
     last = static_cast<int>(i);
   }

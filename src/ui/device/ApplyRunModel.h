@@ -4,7 +4,6 @@
 // each tick; only rows whose state moved are repainted.
 #include <QAbstractTableModel>
 #include <string>
-#include <tuple>
 #include <vector>
 
 class TBulkParamApply;
@@ -31,5 +30,11 @@ public:
 private:
   const TBulkParamApply* FRun = nullptr;
   std::vector<std::string> FNames;
-  std::vector<std::tuple<int, int, int, size_t>> FShown;  // state, done, total, message length
+  // What each row showed last: a row is repainted when any of it moved.
+  struct TShown {
+    int State = 0, Done = 0, Total = 0;
+    std::string Message;
+    size_t Skipped = 0;
+  };
+  std::vector<TShown> FShown;
 };
